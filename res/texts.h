@@ -1,0 +1,22 @@
+#pragma once
+// The program's texts, keyed by their numeric ids, English and Russian side by side.
+#include <QString>
+
+namespace zorv {
+
+struct TextEntry {
+    int id;
+    const char* english; // UTF-8
+    const char* russian; // UTF-8
+};
+
+// The language of the texts; chosen once at start-up.
+void SetTextLanguageRussian(bool russian);
+bool IsTextLanguageRussian();
+
+// The text of an id in the chosen language; an empty string for an unknown id.
+QString LoadText(int id);
+QString LoadText(int id, bool russian);
+bool HasText(int id);
+
+} // namespace zorv
