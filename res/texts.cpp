@@ -10,6 +10,7 @@ namespace {
 const TextEntry kTexts[] = {
 #include "res/texts_records.inc"
 #include "res/texts_settings.inc"
+#include "res/texts_document.inc"
 #include "res/texts_instrument.inc"
 #include "res/texts_app.inc"
 #include "res/texts_channels.inc"
