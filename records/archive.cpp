@@ -1,0 +1,384 @@
+#include "records/archive.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zorv {
+
+namespace {
+// The ceiling of one read from the device; larger reads go in pieces so a
+// damaged length never makes us allocate more than the file holds.
+constexpr qint64 kMaxChunk = 1 << 20;
+
+// Windows code page 1251, bytes 0x80 to 0xFF.
+const char16_t kCp1251[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+} // namespace
+
+QString DecodeCodePageText(const QByteArray& bytes)
+{
+    QString s;
+    s.resize(bytes.size());
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        out[i] = QChar(b < 0x80 ? char16_t(b) : kCp1251[b - 0x80]);
+    }
+    return s;
+}
+
+CArchive::CArchive(QIODevice* pDevice, Mode mode, int nBufSize)
+    : m_mode(mode), m_pDevice(pDevice), m_nBufSize(nBufSize > 0 ? nBufSize : 4096)
+{
+    if (!m_pDevice || !m_pDevice->isOpen())
+        m_bError = true;
+}
+
+CArchive::CArchive(QByteArray* pBuffer, Mode mode) : m_mode(mode)
+{
+    if (!pBuffer)
+        m_bError = true;
+    else if (mode == store)
+        m_pOut = pBuffer;
+    else
+        m_in = *pBuffer;
+}
+
+CArchive::CArchive(const QByteArray& bytes) : m_mode(load), m_in(bytes) {}
+
+CArchive::~CArchive()
+{
+    if (m_mode == store)
+        Flush();
+}
+
+qint64 CArchive::BytesRemaining() const
+{
+    if (m_bError || m_mode != load)
+        return 0;
+    qint64 n = m_in.size() - m_nInPos;
+    if (m_pDevice) {
+        if (m_pDevice->isSequential())
+            n += m_pDevice->bytesAvailable();
+        else
+            n += qMax<qint64>(0, m_pDevice->size() - m_pDevice->pos());
+    }
+    return n;
+}
+
+bool CArchive::CheckCount(qint64 nCount, qint64 nSize)
+{
+    if (m_bError || nCount < 0 || nSize <= 0 || nCount > BytesRemaining() / nSize) {
+        m_bError = true;
+        return false;
+    }
+    return true;
+}
+
+bool CArchive::Fill(qint64 n)
+{
+    if (m_bError || m_mode != load || n < 0) {
+        m_bError = true;
+        return false;
+    }
+    const qint64 have = m_in.size() - m_nInPos;
+    if (have >= n)
+        return true;
+    const qint64 remaining = BytesRemaining();
+    if (!m_pDevice || n > remaining) {
+        m_bError = true;
+        return false;
+    }
+    // Keep what is unread and read up to a buffer's worth more.
+    m_in.remove(0, m_nInPos);
+    m_nInPos = 0;
+    const qint64 target = qMax(n, qMin<qint64>(m_nBufSize, remaining));
+    while (m_in.size() < target) {
+        const qint64 chunk = qMin(target - m_in.size(), kMaxChunk);
+        const qsizetype old = m_in.size();
+        m_in.resize(old + chunk);
+        const qint64 got = m_pDevice->read(m_in.data() + old, chunk);
+        m_in.resize(old + qMax<qint64>(0, got));
+        if (got <= 0)
+            break;
+    }
+    if (m_in.size() < n) {
+        m_bError = true;
+        return false;
+    }
+    return true;
+}
+
+bool CArchive::ReadBytes(void* p, qint64 n)
+{
+    if (m_bError || n < 0) {
+        m_bError = true;
+        return false;
+    }
+    if (n == 0)
+        return true;
+    const qint64 have = m_in.size() - m_nInPos;
+    if (m_pDevice && n - have > m_nBufSize) {
+        // A large block: straight from the device, once its size is known to be there.
+        if (n > BytesRemaining()) {
+            m_bError = true;
+            return false;
+        }
+        char* dst = static_cast<char*>(p);
+        std::memcpy(dst, m_in.constData() + m_nInPos, static_cast<size_t>(have));
+        m_in.clear();
+        m_nInPos = 0;
+        qint64 done = have;
+        while (done < n) {
+            const qint64 got = m_pDevice->read(dst + done, n - done);
+            if (got <= 0) {
+                m_bError = true;
+                return false;
+            }
+            done += got;
+        }
+        return true;
+    }
+    if (!Fill(n))
+        return false;
+    std::memcpy(p, m_in.constData() + m_nInPos, static_cast<size_t>(n));
+    m_nInPos += n;
+    return true;
+}
+
+bool CArchive::Skip(qint64 n)
+{
+    if (m_bError || n < 0 || n > BytesRemaining()) {
+        m_bError = true;
+        return false;
+    }
+    const qint64 have = m_in.size() - m_nInPos;
+    if (n <= have) {
+        m_nInPos += n;
+        return true;
+    }
+    n -= have;
+    m_in.clear();
+    m_nInPos = 0;
+    if (m_pDevice->isSequential()) {
+        if (m_pDevice->skip(n) != n) {
+            m_bError = true;
+            return false;
+        }
+    } else if (!m_pDevice->seek(m_pDevice->pos() + n)) {
+        m_bError = true;
+        return false;
+    }
+    return true;
+}
+
+bool CArchive::ReadByte(uint8_t& v) { return ReadBytes(&v, 1); }
+
+bool CArchive::ReadUInt16(uint16_t& v)
+{
+    uchar b[2];
+    if (!ReadBytes(b, 2))
+        return false;
+    v = qFromLittleEndian<quint16>(b);
+    return true;
+}
+
+bool CArchive::ReadInt32(int32_t& v)
+{
+    uchar b[4];
+    if (!ReadBytes(b, 4))
+        return false;
+    v = qFromLittleEndian<qint32>(b);
+    return true;
+}
+
+bool CArchive::ReadUInt32(uint32_t& v)
+{
+    uchar b[4];
+    if (!ReadBytes(b, 4))
+        return false;
+    v = qFromLittleEndian<quint32>(b);
+    return true;
+}
+
+bool CArchive::ReadFloat(float& v)
+{
+    uint32_t u;
+    if (!ReadUInt32(u))
+        return false;
+    std::memcpy(&v, &u, 4);
+    return true;
+}
+
+bool CArchive::ReadDouble(double& v)
+{
+    uchar b[8];
+    if (!ReadBytes(b, 8))
+        return false;
+    const quint64 u = qFromLittleEndian<quint64>(b);
+    std::memcpy(&v, &u, 8);
+    return true;
+}
+
+bool CArchive::ReadString(QString& s)
+{
+    // The length forms, each optionally behind the mark 0xFF 0xFFFE.
+    bool bUnicode = false;
+    qint64 nLen = 0;
+    for (;;) {
+        uint8_t b;
+        if (!ReadByte(b))
+            return false;
+        if (b < 0xFF) {
+            nLen = b;
+            break;
+        }
+        uint16_t w;
+        if (!ReadUInt16(w))
+            return false;
+        if (w == 0xFFFE && !bUnicode) {
+            bUnicode = true;
+            continue;
+        }
+        if (w < 0xFFFF) { // behind the mark, 0xFFFE is a length
+            nLen = w;
+            break;
+        }
+        uint32_t d;
+        if (!ReadUInt32(d))
+            return false;
+        nLen = d;
+        break;
+    }
+    if (!CheckCount(nLen, bUnicode ? 2 : 1))
+        return false;
+    if (bUnicode) {
+        QString t(static_cast<qsizetype>(nLen), Qt::Uninitialized);
+        if (!ReadBytes(t.data(), nLen * 2))
+            return false;
+        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+            for (QChar& c : t)
+                c = QChar(qFromLittleEndian<quint16>(c.unicode()));
+        }
+        s = std::move(t);
+    } else {
+        QByteArray a(static_cast<qsizetype>(nLen), Qt::Uninitialized);
+        if (!ReadBytes(a.data(), nLen))
+            return false;
+        s = DecodeCodePageText(a);
+    }
+    return true;
+}
+
+void CArchive::Put(const void* p, qint64 n)
+{
+    if (m_bError || m_mode != store || n <= 0)
+        return;
+    if (m_pOut) {
+        m_pOut->append(static_cast<const char*>(p), static_cast<qsizetype>(n));
+        return;
+    }
+    if (m_buf.size() + n > m_nBufSize && !Flush())
+        return;
+    if (n >= m_nBufSize) {
+        if (m_pDevice->write(static_cast<const char*>(p), n) != n)
+            m_bError = true;
+        return;
+    }
+    m_buf.append(static_cast<const char*>(p), static_cast<qsizetype>(n));
+}
+
+bool CArchive::Flush()
+{
+    if (m_mode != store)
+        return !m_bError;
+    if (m_pDevice && !m_buf.isEmpty() && !m_bError) {
+        if (m_pDevice->write(m_buf) != m_buf.size())
+            m_bError = true;
+    }
+    m_buf.clear();
+    return !m_bError;
+}
+
+void CArchive::WriteBytes(const void* p, qint64 n) { Put(p, n); }
+void CArchive::WriteByte(uint8_t v) { Put(&v, 1); }
+
+void CArchive::WriteUInt16(uint16_t v)
+{
+    uchar b[2];
+    qToLittleEndian<quint16>(v, b);
+    Put(b, 2);
+}
+
+void CArchive::WriteInt32(int32_t v)
+{
+    uchar b[4];
+    qToLittleEndian<qint32>(v, b);
+    Put(b, 4);
+}
+
+void CArchive::WriteUInt32(uint32_t v)
+{
+    uchar b[4];
+    qToLittleEndian<quint32>(v, b);
+    Put(b, 4);
+}
+
+void CArchive::WriteFloat(float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    WriteUInt32(u);
+}
+
+void CArchive::WriteDouble(double v)
+{
+    quint64 u;
+    std::memcpy(&u, &v, 8);
+    uchar b[8];
+    qToLittleEndian<quint64>(u, b);
+    Put(b, 8);
+}
+
+void CArchive::WriteString(const QString& s)
+{
+    WriteByte(0xFF);
+    WriteUInt16(0xFFFE);
+    const qint64 n = s.size();
+    if (n < 0xFF) {
+        WriteByte(static_cast<uint8_t>(n));
+    } else if (n < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteUInt16(static_cast<uint16_t>(n));
+    } else {
+        WriteByte(0xFF);
+        WriteUInt16(0xFFFF);
+        WriteUInt32(static_cast<uint32_t>(n));
+    }
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        Put(s.constData(), n * 2);
+    } else {
+        for (QChar c : s)
+            WriteUInt16(c.unicode());
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,87 @@
+#pragma once
+// Little-endian binary archive of the document file: a writer or a reader over
+// a byte array or an open device. Reads never run past the bytes that remain;
+// a short or damaged input sets the archive's error flag, after which every
+// further read fails and every write is dropped.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QIODevice;
+
+namespace zorv {
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // Over an open device, with a buffer of nBufSize bytes (the document uses
+    // 4096). A storing archive writes its buffer on Flush and on destruction.
+    CArchive(QIODevice* pDevice, Mode mode, int nBufSize = 4096);
+    // Storing: appends to *pBuffer. Loading: reads *pBuffer from its start.
+    CArchive(QByteArray* pBuffer, Mode mode);
+    // Loading from bytes (shared, not copied).
+    explicit CArchive(const QByteArray& bytes);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_mode == store; }
+    bool IsLoading() const { return m_mode == load; }
+
+    // A read ran short, a count or length was damaged, or a write failed.
+    bool HasError() const { return m_bError; }
+    void SetError() { m_bError = true; }
+
+    // Loading: the bytes that can still be read (0 after an error).
+    qint64 BytesRemaining() const;
+    // Loading: false (and the error flag set) unless nCount items of nSize
+    // bytes each can still be read; a negative count is an error too.
+    bool CheckCount(qint64 nCount, qint64 nSize);
+
+    // Storing: writes the buffered bytes to the device; false on a write error.
+    bool Flush();
+
+    void WriteByte(uint8_t v);
+    void WriteUInt16(uint16_t v);
+    void WriteInt32(int32_t v);
+    void WriteUInt32(uint32_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    void WriteBytes(const void* p, qint64 n);
+    // The archived string: 0xFF, 0xFFFE, the length form, the UTF-16 code units.
+    void WriteString(const QString& s);
+
+    // Each returns false, leaving the target unchanged, on a short input.
+    bool ReadByte(uint8_t& v);
+    bool ReadUInt16(uint16_t& v);
+    bool ReadInt32(int32_t& v);
+    bool ReadUInt32(uint32_t& v);
+    bool ReadFloat(float& v);
+    bool ReadDouble(double& v);
+    bool ReadBytes(void* p, qint64 n);
+    bool Skip(qint64 n);
+    // Accepts every length form, with the UTF-16 mark or without it (8-bit
+    // text of the Windows code page 1251, converted).
+    bool ReadString(QString& s);
+
+private:
+    bool Fill(qint64 n);
+    void Put(const void* p, qint64 n);
+
+    Mode m_mode;
+    bool m_bError = false;
+    QIODevice* m_pDevice = nullptr;
+    QByteArray* m_pOut = nullptr;   // storing into a byte array
+    QByteArray m_in;                // loading: bytes in hand
+    qint64 m_nInPos = 0;            // loading: next byte of m_in
+    QByteArray m_buf;               // storing to a device: pending bytes
+    int m_nBufSize = 4096;
+};
+
+// 8-bit text of the code page that old files were written in, as Unicode.
+QString DecodeCodePageText(const QByteArray& bytes);
+
+} // namespace zorv

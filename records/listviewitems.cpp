@@ -1,0 +1,178 @@
+#include "records/listviewitems.h"
+
+#include "lib/prompt.h"
+#include "records/archive.h"
+
+#include <cstring>
+
+namespace zorv {
+
+namespace {
+constexpr char kMagic[4] = {'z', 'o', 'r', 'v'};
+constexpr int IDS_INVALID_FILE_FORMAT = 33022;
+// The fewest bytes a record can take: empty strings, no curve points.
+constexpr qint64 kMinRecordBytes = 4 + 1 + 1 + 4 + 1024 + 1 + 1 + 9 + 9 + 12 + 48 + 4 + 24 + 8;
+} // namespace
+
+ListViewItems::ListViewItems() = default;
+
+ListViewItems::ListViewItems(CZorvDoc* pOwner) : m_pOwner(pOwner) {}
+
+ListViewItems::~ListViewItems() = default;
+
+ListSerializeResult ListViewItems::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteBytes(kMagic, 4);
+        ar.WriteInt32(0);
+        ar.WriteInt32(static_cast<int32_t>(m_arrListData.size()));
+        ar.WriteInt32(m_nCurrent);
+        for (CListDataItem& item : m_arrListData)
+            if (!item.Serialize(ar))
+                break;
+        if (!ar.Flush())
+            return ListSerializeResult::writeError;
+        return ListSerializeResult::ok;
+    }
+
+    char magic[4];
+    if (!ar.ReadBytes(magic, 4))
+        return ListSerializeResult::readError;
+    if (std::memcmp(magic, kMagic, 4) != 0) {
+        AfxMessageBox(IDS_INVALID_FILE_FORMAT, MB_OK);
+        return ListSerializeResult::wrongMagic;
+    }
+    int32_t nVersion = 0, nCount = 0, nCurrent = 0;
+    if (!ar.ReadInt32(nVersion) || !ar.ReadInt32(nCount) || !ar.ReadInt32(nCurrent)
+        || !ar.CheckCount(nCount, kMinRecordBytes))
+        return ListSerializeResult::readError;
+    // Read every record before the list takes any, so a damaged file
+    // leaves the list as it was.
+    std::vector<CListDataItem> items;
+    for (int32_t n = 0; n < nCount; ++n) {
+        CListDataItem item;
+        if (!item.Serialize(ar))
+            return ListSerializeResult::readError;
+        items.push_back(std::move(item));
+    }
+    m_arrListData.reserve(m_arrListData.size() + items.size());
+    for (CListDataItem& item : items) {
+        if (IsShownType(item.m_nType))
+            m_map.push_back(static_cast<int32_t>(m_arrListData.size()));
+        m_arrListData.push_back(std::move(item));
+    }
+    m_nCurrent = nCurrent;
+    return ListSerializeResult::ok;
+}
+
+bool ListViewItems::Add(const CListDataItem& item)
+{
+    m_arrListData.push_back(item);
+    if (IsShownType(item.m_nType))
+        m_map.push_back(static_cast<int32_t>(m_arrListData.size() - 1));
+    return true;
+}
+
+bool ListViewItems::RemoveAt(int i)
+{
+    if (i < 0 || i >= GetCount())
+        return false;
+    m_arrListData.erase(m_arrListData.begin() + m_map[i]);
+    m_map.erase(m_map.begin() + i);
+    for (size_t k = static_cast<size_t>(i); k < m_map.size(); ++k)
+        --m_map[k];
+    m_bModified = 1;
+    return true;
+}
+
+CListDataItem* ListViewItems::GetAt(int i)
+{
+    if (i < 0 || i >= GetCount())
+        return nullptr;
+    return &m_arrListData[m_map[i]];
+}
+
+const CListDataItem* ListViewItems::GetAt(int i) const
+{
+    if (i < 0 || i >= GetCount())
+        return nullptr;
+    return &m_arrListData[m_map[i]];
+}
+
+void ListViewItems::RemoveAll()
+{
+    m_arrListData.clear();
+    m_map.clear();
+}
+
+bool ListViewItems::GetItemCurves(int i, double*& pCurve0, double& dMax0, double& dMin0,
+                                  double*& pCurve1, double& dMax1, double& dMin1,
+                                  double*& pCurve2, double& dMax2, double& dMin2,
+                                  int& nPoints) const
+{
+    const CListDataItem* p = GetAt(i);
+    if (!p)
+        return false;
+    pCurve0 = p->m_pMeanLevel;
+    dMax0 = p->m_dMaxMeanLevel;
+    dMin0 = p->m_dMinMeanLevel;
+    pCurve1 = p->m_pLightLevel;
+    dMax1 = p->m_dMaxLightLevel;
+    dMin1 = p->m_dMinLightLevel;
+    pCurve2 = p->m_pMeanRadius;
+    dMax2 = p->m_dMaxMeanRadius;
+    dMin2 = p->m_dMinMeanRadius;
+    nPoints = p->m_nPoints;
+    return true;
+}
+
+double ListViewItems::Slope(const double* v, int count, int i, int n)
+{
+    if (i < 2 || i > count - 3 || i < n || count - 1 - i < n)
+        return 0.0;
+    double sum = 0.0;
+    for (int k = -n; k <= n; ++k)
+        sum += k * v[i + k];
+    // In double: the integer form overflows from a half-width of about 1000.
+    const double dn = n;
+    return sum / (dn * (dn + 1.0) * (2.0 * dn + 1.0) / 3.0);
+}
+
+void ListViewItems::MaxSlope(const double* v, int count, int n, double& dMax, int* pIndex)
+{
+    dMax = 0.0;
+    if (pIndex)
+        *pIndex = 0;
+    for (int i = 0; i < count; ++i) {
+        const double s = Slope(v, count, i, n);
+        if (s > dMax) {
+            dMax = s;
+            if (pIndex)
+                *pIndex = i;
+        }
+    }
+    dMax *= 60.0;
+}
+
+void ListViewItems::MinMax(const double* v, int count, double& dMax, int& nMaxIndex,
+                           double& dMin, int& nMinIndex)
+{
+    nMaxIndex = nMinIndex = 0;
+    if (count <= 0 || !v) {
+        dMax = dMin = 0.0;
+        return;
+    }
+    dMax = dMin = v[0];
+    for (int i = 0; i < count; ++i) {
+        if (v[i] > dMax) {
+            dMax = v[i];
+            nMaxIndex = i;
+        }
+        if (v[i] < dMin) {
+            dMin = v[i];
+            nMinIndex = i;
+        }
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,63 @@
+#pragma once
+// The document's record list: every record of the open file in file order,
+// and the display map of the records that the view's list shows.
+#include "records/listdataitem.h"
+
+#include <vector>
+
+namespace zorv {
+
+class CArchive;
+class CZorvDoc;
+
+// Outcome of reading or writing the whole document file.
+enum class ListSerializeResult {
+    ok,
+    wrongMagic, // message 33022 shown; nothing read, the list unchanged
+    readError,  // short or damaged file; the list unchanged
+    writeError, // the archive could not write
+};
+
+class ListViewItems {
+public:
+    ListViewItems();
+    explicit ListViewItems(CZorvDoc* pOwner);
+    virtual ~ListViewItems();
+
+    // Storing writes the header ("zorv", version 0, record count, m_nCurrent)
+    // and every record. Loading appends the file's records to the list (callers
+    // empty it first) and takes m_nCurrent from the header; it is all or
+    // nothing: on any error the list and m_nCurrent stay as they were. On a
+    // wrong magic the caller (the document) clears its open flag.
+    virtual ListSerializeResult Serialize(CArchive& ar);
+
+    // Appends a deep copy; types 0, 1 and 4 also get a display index.
+    bool Add(const CListDataItem& item);
+    // By display index; false/null when i is not one.
+    bool RemoveAt(int i);
+    CListDataItem* GetAt(int i);
+    const CListDataItem* GetAt(int i) const;
+    int GetCount() const { return static_cast<int>(m_map.size()); }
+    void RemoveAll();
+    bool GetItemCurves(int i, double*& pCurve0, double& dMax0, double& dMin0,
+                       double*& pCurve1, double& dMax1, double& dMin1,
+                       double*& pCurve2, double& dMax2, double& dMin2, int& nPoints) const;
+
+    // Least-squares slope of v[i-n..i+n] against -n..n, per point.
+    static double Slope(const double* v, int count, int i, int n);
+    // Largest slope over the curve, times 60; index of the first maximum.
+    static void MaxSlope(const double* v, int count, int n, double& dMax, int* pIndex);
+    // Extremes with the index of their first occurrence; count >= 1.
+    static void MinMax(const double* v, int count, double& dMax, int& nMaxIndex,
+                       double& dMin, int& nMinIndex);
+
+    std::vector<CListDataItem> m_arrListData;
+    int32_t m_nCurrent = 0;
+    int32_t m_bModified = 0;
+    CZorvDoc* m_pOwner = nullptr;
+    std::vector<int32_t> m_map;
+
+    static bool IsShownType(int nType) { return nType == 0 || nType == 1 || nType == 4; }
+};
+
+} // namespace zorv
