@@ -1,0 +1,100 @@
+#pragma once
+// The program's one access point to its persistent settings: the per-user
+// profile (instrument-bound sections carry the instrument's serial number),
+// the water-calibration store, the norm limits, the last folder and the
+// machine-wide language value.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace zorv {
+
+// One norm-limit entry: the reference intervals of one inducer dose.
+struct NormLimit {
+    double dose = 0.0;
+    double lowMeanRds = 0.0;
+    double hiMeanRds = 0.0;
+    double lowLightCnt = 0.0;
+    double hiLightCnt = 0.0;
+    int32_t bShowLightCnt = 0;
+    int32_t bShowMeanRds = 0;
+    int32_t bShowLightCntMax = 0;
+    int32_t bShowMeanRdsMax = 0;
+    int32_t bShowNormValue = 0;
+    int32_t secNormValueTime = 0;
+};
+
+constexpr uint32_t NORM_LIMITS_DEFAULT_COLOUR = 0xD3D3D3; // 0x00BBGGRR
+
+class CSettingsStore {
+public:
+    // The instrument's 256-byte status row of a channel, or null when no
+    // instrument feeds it. The store sits below the instrument layer, so the
+    // application hands it the engine's rows through this.
+    using StatusRowSource = std::function<const uint8_t*(int nChannel)>;
+
+    CSettingsStore();
+    virtual ~CSettingsStore();
+    CSettingsStore(const CSettingsStore&) = delete;
+    CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+    void SetStatusSource(StatusRowSource source);
+
+    // Profile access; the section is the base name, the device suffix is appended.
+    QString GetDeviceProfileString(const QString& section, const QString& key, const QString& def = QString());
+    int GetDeviceProfileInt(const QString& section, const QString& key, int def);
+    bool WriteDeviceProfileString(const QString& section, const QString& key, const QString& value);
+    bool WriteDeviceProfileInt(const QString& section, const QString& key, int value);
+    // Suffix "_ZVQ<serial>" for every later instrument-bound access.
+    void SetDeviceSerial(int nSerial);
+    QString GetDeviceSuffix();
+
+    // Water calibration, channel 0 to 3.
+    bool LoadWaterCalibration(int nChannel);
+    bool IsWaterCalibrated(int nChannel);
+    double GetWaterValue(int nChannel);                // -1.0 when not calibrated
+    QString GetWaterCalibrationText(int nChannel);     // "Not Calibrated" when not calibrated
+    bool GetWaterCalibrationDate(int nChannel, int32_t& year, uint8_t& month, uint8_t& day,
+                                 uint8_t& hour, uint8_t& minute, uint8_t& second);
+    // Stores a calibration taken now; the in-memory values follow at the next load.
+    void SaveWaterCalibration(int nChannel, double dLevel);
+
+    bool GetLastOpenSavePath(QString& path);
+    void SetLastOpenSavePath(const QString& path);
+
+    // Reads the machine-wide "Language" value, read-only; true selects Russian.
+    bool IsLanguageNotEnglish();
+
+    void LoadNormLimits(std::vector<NormLimit>& arr, int& bShow, uint32_t& crColour);
+    void SaveNormLimits(const std::vector<NormLimit>& arr, int bShow, uint32_t crColour);
+    bool LoadNormLimit(int i, NormLimit& entry);
+    void SaveNormLimit(int i, const NormLimit& entry);
+    void DeleteNormLimits();
+
+    // Held by every call; callers may hold it across several calls.
+    std::recursive_mutex& Lock() { return m_cs; }
+
+private:
+    QString DeviceSection(const QString& section) const;
+
+    std::recursive_mutex m_cs;
+    StatusRowSource m_statusSource;
+    int32_t m_bValid[4] = {};
+    double m_dWater[4] = {};
+    QString m_strTime[4];
+    QString m_strDeviceSuffix;
+    // Date parts per channel: a record takes its own channel's calibration date.
+    int32_t m_nYear[4] = {};
+    int32_t m_nMonth[4] = {};
+    int32_t m_nDay[4] = {};
+    int32_t m_nHour[4] = {};
+    int32_t m_nMinute[4] = {};
+    int32_t m_nSecond[4] = {};
+};
+
+extern CSettingsStore g_settings;
+
+} // namespace zorv
