@@ -1,0 +1,489 @@
+#include "records/zorvdoc.h"
+
+#include "lib/codepage.h"
+#include "lib/filedialogs.h"
+#include "lib/filters.h"
+#include "lib/prompt.h"
+#include "records/archive.h"
+#include "records/recordslock.h"
+#include "records/settingsstore.h"
+#include "res/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <charconv>
+#include <cstring>
+#include <mutex>
+
+namespace zorv {
+namespace {
+
+const char kDocFilter[] = "Aggregometer data files (*.qzv)|*.qzv|All files (*.*)|*.*||";
+const char kTextFilter[] = "text files (*.txt)|*.txt|All files (*.*)|*.*||";
+const char kMagic[4] = {'z', 'o', 'r', 'v'};
+
+constexpr int IDS_SAVE_CHANGES = 32910;
+constexpr int IDS_CANT_ADD_RECORDS = 32911;
+constexpr int IDS_FREQUENCY = 32912;
+constexpr int IDS_EXPORT_COLUMNS = 32913;
+constexpr int IDS_FILE_NOT_OPENED = 33039;
+
+constexpr qint64 kCountOffset = 8;
+constexpr qint64 kCurrentOffset = 12;
+constexpr qint64 kHeaderSize = 16;
+
+// printf's "%.Nf" in the C locale, whatever the user's locale.
+QString Fixed(double v, int nDecimals)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, nDecimals);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+// Replaces the text's "%i" by the number.
+QString WithInt(QString text, int n)
+{
+    const qsizetype at = text.indexOf(QLatin1String("%i"));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(n));
+    return text;
+}
+
+// Adds 1 to the record count in the header of an open document file.
+bool IncrementCount(QFile& f)
+{
+    char buf[4];
+    if (!f.seek(kCountOffset) || f.read(buf, 4) != 4)
+        return false;
+    const int32_t n = qFromLittleEndian<int32_t>(buf) + 1;
+    qToLittleEndian<int32_t>(n, buf);
+    return f.seek(kCountOffset) && f.write(buf, 4) == 4 && f.flush();
+}
+
+// Writes the record at the end of the file and counts it in the header. On
+// any failure the file is cut back to its old size, so it never holds a
+// half record or a count that runs past its records.
+bool AppendCounted(QFile& f, CListDataItem& item)
+{
+    const qint64 nOldSize = f.size();
+    bool bOk = f.seek(nOldSize);
+    if (bOk) {
+        CArchive ar(&f, CArchive::store, 4096);
+        bOk = item.Serialize(ar) && ar.Flush() && !ar.HasError();
+    }
+    bOk = bOk && f.flush() && IncrementCount(f);
+    if (!bOk)
+        f.resize(nOldSize);
+    return bOk;
+}
+
+} // namespace
+
+CZorvDoc::CZorvDoc()
+    : m_strPathName(QStringLiteral("noname.qzv")),
+      m_pRecords(std::make_unique<ListViewItems>(this)),
+      m_strTitle(QStringLiteral("qzv"))
+{
+}
+
+CZorvDoc::~CZorvDoc() = default;
+
+void CZorvDoc::GetDefaultFolder(QString& path)
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty())
+        docs = QDir::homePath();
+    path = docs + QStringLiteral("/Zorv");
+}
+
+QString CZorvDoc::ContainingFolder(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
+}
+
+QString CZorvDoc::LastFolder()
+{
+    QString path;
+    if (!g_settings.GetLastOpenSavePath(path)) {
+        GetDefaultFolder(path);
+        g_settings.SetLastOpenSavePath(path);
+    }
+    return ContainingFolder(path);
+}
+
+void CZorvDoc::AddToRecentFiles(const QString& path)
+{
+    if (m_pView)
+        m_pView->AddToRecentFileList(path);
+}
+
+void CZorvDoc::SetTitle(const QString&) { m_strTitle = QStringLiteral("qzv"); }
+
+int CZorvDoc::CurrentIndexForFile()
+{
+    if (!m_pView)
+        return m_pRecords->m_nCurrent;
+    const int nRow = m_pView->GetFirstSelectedRecord();
+    return nRow < 0 ? 0 : nRow;
+}
+
+void CZorvDoc::ShowOpenedFile()
+{
+    if (!m_pView)
+        return;
+    m_pView->LeaveImportedMode();
+    m_pView->SetMainWindowTitle(QStringLiteral("zorv: ") + QDir::toNativeSeparators(m_strPathName));
+    m_pView->RedrawCurves();
+    m_pView->SetRecordCount(m_pRecords->GetCount());
+    m_pView->ShowCurrentRecord(m_pRecords->m_nCurrent);
+}
+
+void CZorvDoc::OnFileOpen()
+{
+    FileDialogRequest rq;
+    rq.folder = LastFolder();
+    rq.filter = QString::fromLatin1(kDocFilter);
+    rq.defaultExt = QStringLiteral("qzv");
+
+    bool bAsked = false;
+    for (;;) {
+        QString path;
+        if (!FileDialogs().GetOpenFileName(rq, path)) {
+            QString folder;
+            GetDefaultFolder(folder);
+            QDir().mkpath(folder);
+            path = folder + QStringLiteral("/Noname.qzv");
+        }
+        // Asked once: after a failed open the changed list is still there,
+        // unsaved only if the user said so.
+        if (!bAsked) {
+            if (!AskSave())
+                continue;
+            bAsked = true;
+        }
+        if (OpenFile(path)) {
+            g_settings.SetLastOpenSavePath(path);
+            AddToRecentFiles(path);
+            return;
+        }
+    }
+}
+
+bool CZorvDoc::OpenDocument(const QString& path)
+{
+    if (!AskSave())
+        return false;
+    return OpenFile(path);
+}
+
+bool CZorvDoc::OpenFile(const QString& path)
+{
+    m_bOpenFlag = 1;
+    ListViewItems fresh(this);
+    QFile f(path);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly)) {
+            AfxMessageBox(IDS_FILE_NOT_OPENED);
+            m_bOpenFlag = 0;
+            return false;
+        }
+        if (f.size() > 0) {
+            CArchive ar(&f, CArchive::load, 4096);
+            const ListSerializeResult r = fresh.Serialize(ar);
+            if (r == ListSerializeResult::wrongMagic) { // the list has told the user
+                m_bOpenFlag = 0;
+                return false;
+            }
+            if (r != ListSerializeResult::ok) {
+                AfxMessageBox(IDS_FILE_NOT_OPENED);
+                m_bOpenFlag = 0;
+                return false;
+            }
+        }
+    } else if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        AfxMessageBox(IDS_FILE_NOT_OPENED);
+        m_bOpenFlag = 0;
+        return false;
+    }
+    f.close();
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        m_pRecords->m_arrListData.swap(fresh.m_arrListData);
+        m_pRecords->m_map.swap(fresh.m_map);
+        m_pRecords->m_nCurrent = fresh.m_nCurrent;
+        m_pRecords->m_bModified = 0;
+        m_strPathName = path;
+    }
+    ShowOpenedFile();
+    return true;
+}
+
+bool CZorvDoc::AskSave()
+{
+    if (!m_pRecords->m_bModified)
+        return true;
+    if (AfxMessageBox(IDS_SAVE_CHANGES, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return Save();
+    return true;
+}
+
+bool CZorvDoc::AskSaveAndClear()
+{
+    if (!AskSave())
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        m_pRecords->m_bModified = 0;
+        m_pRecords->RemoveAll();
+    }
+    if (m_pView) {
+        m_pView->RedrawCurves();
+        m_pView->SetRecordCount(m_pRecords->GetCount());
+    }
+    return true;
+}
+
+bool CZorvDoc::SaveTo(const QString& path)
+{
+    const int nCurrent = CurrentIndexForFile();
+    bool bOk;
+    {
+        // Held to the rename, so that no record is appended to the file that
+        // is being replaced.
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        QSaveFile f(path);
+        bOk = f.open(QIODevice::WriteOnly);
+        if (bOk && !m_pRecords->m_arrListData.empty()) {
+            m_pRecords->m_nCurrent = nCurrent;
+            CArchive ar(&f, CArchive::store, 4096);
+            bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
+                  !ar.HasError();
+        }
+        if (bOk)
+            bOk = f.commit();
+        else
+            f.cancelWriting();
+        if (bOk)
+            m_strPathName = path;
+    }
+    if (!bOk)
+        AfxMessageBox(IDS_FILE_NOT_OPENED);
+    return bOk;
+}
+
+bool CZorvDoc::Save()
+{
+    const QString path = m_strPathName;
+    return SaveTo(path);
+}
+
+void CZorvDoc::OnFileSave()
+{
+    FileDialogRequest rq;
+    rq.folder = ContainingFolder(m_strPathName);
+    rq.defaultName = QFileInfo(m_strPathName).fileName();
+    rq.filter = QString::fromLatin1(kDocFilter);
+    rq.defaultExt = QStringLiteral("qzv");
+    rq.bConfirmOverwrite = true;
+    QString path;
+    if (!FileDialogs().GetSaveFileName(rq, path))
+        return;
+    if (!SaveTo(path))
+        return;
+    g_settings.SetLastOpenSavePath(path);
+    if (m_pView)
+        m_pView->SetMainWindowTitle(QStringLiteral("zorv: ") + QDir::toNativeSeparators(path));
+    AddToRecentFiles(path);
+}
+
+int CZorvDoc::AppendLastRecord()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+    if (m_pRecords->m_arrListData.empty())
+        return 0;
+    QFile f(m_strPathName);
+    if (!f.exists())
+        return IDS_FILE_NOT_OPENED;
+    if (!f.open(QIODevice::ReadWrite))
+        return IDS_FILE_NOT_OPENED;
+    if (f.size() == 0) {
+        bool bOk;
+        {
+            CArchive ar(&f, CArchive::store, 4096);
+            bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
+                  !ar.HasError();
+        }
+        bOk = bOk && f.flush();
+        if (!bOk) {
+            f.resize(0);
+            return IDS_FILE_NOT_OPENED;
+        }
+        return 0;
+    }
+    return AppendCounted(f, m_pRecords->m_arrListData.back()) ? 0 : IDS_FILE_NOT_OPENED;
+}
+
+bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
+{
+    CListDataItem* pItem = m_pRecords->GetAt(nIndex);
+    if (!pItem)
+        return false;
+    QFile f(path);
+    const bool bExisted = f.exists();
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 nSize = f.size();
+    if (nSize > 0) {
+        // Also a file too short to hold the magic is no document file.
+        char magic[4];
+        if (f.read(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
+            m_bOpenFlag = 0;
+            return false;
+        }
+    } else {
+        char header[kHeaderSize] = {'z', 'o', 'r', 'v'};
+        if (f.write(header, kHeaderSize) != kHeaderSize || !f.flush()) {
+            f.resize(0);
+            if (!bExisted)
+                f.remove();
+            return false;
+        }
+    }
+    if (!AppendCounted(f, *pItem)) {
+        if (nSize == 0) {
+            f.resize(0);
+            if (!bExisted)
+                f.remove();
+        }
+        return false;
+    }
+    return true;
+}
+
+void CZorvDoc::OnSaveCheckedRecords()
+{
+    m_bOpenFlag = 1;
+    FileDialogRequest rq;
+    rq.folder = LastFolder();
+    rq.filter = QString::fromLatin1(kDocFilter);
+    rq.defaultExt = QStringLiteral("qzv");
+    QString path;
+    if (!FileDialogs().GetSaveFileName(rq, path))
+        return;
+    bool bWrongFile = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        for (int i = 0; i < m_pRecords->GetCount(); ++i) {
+            if (!m_pRecords->GetAt(i)->m_bChecked)
+                continue;
+            AppendRecordToFile(path, i);
+            if (!m_bOpenFlag) {
+                bWrongFile = true;
+                break;
+            }
+        }
+    }
+    if (bWrongFile)
+        AfxMessageBox(IDS_CANT_ADD_RECORDS);
+}
+
+QByteArray CZorvDoc::ExportText(bool bUncalibrated) const
+{
+    QByteArray out;
+    auto put = [&out](const QString& line) { out += ToAnsi(line); };
+    const QString crlf = QStringLiteral("\r\n");
+    for (int i = 0; i < m_pRecords->GetCount(); ++i) {
+        const CListDataItem& r = *m_pRecords->GetAt(i);
+        if (!r.m_bChecked)
+            continue;
+        put(r.m_strDate + crlf);
+        put(r.m_strName + QStringLiteral(", ") + r.m_strComment + crlf);
+        if (r.m_nType == RECORD_MEASUREMENT)
+            put(Fixed(r.GetDose(), 2) + QLatin1Char(' ') + r.GetUnit() + QLatin1Char(' ') +
+                r.GetInducer() + crlf);
+        put(WithInt(LoadText(IDS_FREQUENCY), r.m_nFrequency));
+        put(LoadText(IDS_EXPORT_COLUMNS));
+        if (r.m_nType == RECORD_RAW_MEASUREMENT) {
+            for (int k = 0; k < r.m_nRawCount && r.m_pDeviceRawData; ++k)
+                put(QString::number(k) + QLatin1Char(',') +
+                    Fixed(static_cast<double>(r.m_pDeviceRawData[k]), 3) + QStringLiteral(",") + crlf);
+            continue;
+        }
+        const double* L = r.m_pLightLevel;
+        const double* M = r.m_pMeanRadius;
+        const int s = r.m_nCheckPoint > 1 ? r.m_nCheckPoint - 1 : 0;
+        if (!L || !M || s >= r.m_nPoints)
+            continue;
+        CBiquad a, b;
+        a.DesignLowPass(4.0, 0.12, 0);
+        b.DesignLowPass(4.0, 0.12, 0);
+        for (int k = 0; k < 40; ++k) {
+            a.ProcessSample(L[s]);
+            b.ProcessSample(M[s] * L[s]);
+        }
+        for (int k = s; k < r.m_nPoints; ++k) {
+            double dLight = a.ProcessSample(L[k]);
+            double dRadius = b.ProcessSample(M[k] * L[k]) / dLight;
+            if (!bUncalibrated) {
+                dLight = (dLight - r.m_dCheckLightLevel) /
+                         (r.m_dWaterLevel - r.m_dCheckLightLevel + 0.00001) * 100;
+                dRadius = dRadius / (r.m_dCheckMeanRadius + 0.00001);
+            }
+            put(Fixed(dLight, 3) + QStringLiteral(", ") + Fixed(dRadius, 3) + QStringLiteral(",") + crlf);
+        }
+    }
+    return out;
+}
+
+void CZorvDoc::OnExportData()
+{
+    FileDialogRequest rq;
+    rq.folder = LastFolder();
+    rq.filter = QString::fromLatin1(kTextFilter);
+    rq.defaultExt = QStringLiteral("txt");
+    rq.bConfirmOverwrite = true;
+    QString path;
+    if (!FileDialogs().GetSaveFileName(rq, path))
+        return;
+    const bool bUncalibrated = m_pView && m_pView->IsUncalibrated();
+    QByteArray text;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        text = ExportText(bUncalibrated);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        AfxMessageBox(IDS_FILE_NOT_OPENED);
+}
+
+void CZorvDoc::OnCloseDocument()
+{
+    const int nCurrent = m_pRecords->GetCount() > 0 ? CurrentIndexForFile() : 0;
+    bool bOpened;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        QFile f(m_strPathName);
+        bOpened = f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+        // Only into a header that is there: a file still empty keeps no index.
+        char magic[4];
+        if (bOpened && m_pRecords->GetCount() > 0 && f.size() >= kHeaderSize &&
+            f.read(magic, 4) == 4 && std::memcmp(magic, kMagic, 4) == 0) {
+            m_pRecords->m_nCurrent = nCurrent;
+            char buf[4];
+            qToLittleEndian<int32_t>(nCurrent, buf);
+            if (f.seek(kCurrentOffset))
+                f.write(buf, 4);
+        }
+    }
+    if (!bOpened)
+        AfxMessageBox(IDS_FILE_NOT_OPENED);
+}
+
+} // namespace zorv

@@ -1,0 +1,137 @@
+#pragma once
+// The one document of the program: the open document file and its records.
+// A document file is always open once the first open has run; every new
+// record is appended to it at once, and the whole file is rewritten on Save.
+#include "records/listviewitems.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace zorv {
+
+// What the document needs of the view (and, through it, of the main window
+// and the application). The application's view implements it.
+class IZorvDocView {
+public:
+    virtual ~IZorvDocView() = default;
+    // The record list control shows nCount rows.
+    virtual void SetRecordCount(int nCount) = 0;
+    // After an open: the record list takes the focus and row nRow is selected,
+    // focused and scrolled into view (a row past the end selects nothing).
+    virtual void ShowCurrentRecord(int nRow) = 0;
+    // The first selected row of the record list, or -1 when none is selected.
+    virtual int GetFirstSelectedRecord() = 0;
+    // The curve window is redrawn.
+    virtual void RedrawCurves() = 0;
+    // The view leaves the imported mode: SetImportedMode(FALSE), m_bImported = 0.
+    virtual void LeaveImportedMode() = 0;
+    // The view shows uncalibrated curves (m_bUncalibrated).
+    virtual bool IsUncalibrated() = 0;
+    // The main window's title.
+    virtual void SetMainWindowTitle(const QString& title) = 0;
+    // The application's recent-file list.
+    virtual void AddToRecentFileList(const QString& path) = 0;
+};
+
+class CZorvDoc {
+public:
+    CZorvDoc();
+    virtual ~CZorvDoc();
+    CZorvDoc(const CZorvDoc&) = delete;
+    CZorvDoc& operator=(const CZorvDoc&) = delete;
+
+    // Not owned; null (the default) leaves the view out, as in tests.
+    void SetView(IZorvDocView* pView) { m_pView = pView; }
+    IZorvDocView* GetView() const { return m_pView; }
+
+    // The record list. The pointer stays the same for the document's life; an
+    // open replaces the list's contents, not the list.
+    ListViewItems* GetRecords() const { return m_pRecords.get(); }
+    // Full path of the open document file; "noname.qzv" before the first open.
+    const QString& GetPathName() const { return m_strPathName; }
+
+    // New and Open: asks for a file until one is open; Cancel opens (and
+    // creates) Noname.qzv in the default folder.
+    void OnFileOpen();
+    // Opens a file from the recent-file list or dropped on the view: asks to
+    // save a changed list, then opens the file. On failure (reported to the
+    // user) the open document stays as it was: path, records and modified
+    // flag. Use this rather than AskSaveAndClear followed by OpenFile, which
+    // would leave the old path with an empty list behind a failed open.
+    bool OpenDocument(const QString& path);
+    // Opens or creates the document file at path and reads it into a new
+    // list, which replaces the open one only when the whole file was read;
+    // then the view leaves the imported mode and shows the records. On a
+    // wrong format (message 33022), a read error or a file that cannot be
+    // created (message 33039) nothing of the open document changes.
+    bool OpenFile(const QString& path);
+    // When the list is marked modified asks whether to save it, saving on
+    // Yes; then empties the list. For the import of old-format files. False,
+    // with the list kept, when the user chose to save and the save failed.
+    bool AskSaveAndClear();
+
+    // Writes the whole list to the open file without a dialog: the new
+    // contents go to a temporary file that replaces the old one only when
+    // fully written. A failure is reported (message 33039) and leaves the old
+    // file as it was.
+    bool Save();
+    // Save and Save As: asks for the file, then saves into it; the document
+    // moves to that file only when the save succeeded.
+    void OnFileSave();
+    void OnFileSaveAs() { OnFileSave(); }
+
+    // Writes the newest record of the list to the end of the open file and
+    // adds 1 to the file's record count. The savers call it right after
+    // ListViewItems::Add while holding g_csRecords, from any thread; it shows
+    // no message. Returns 0 when written, else the id of the message that the
+    // caller shows once it has released g_csRecords.
+    [[nodiscard]] int AppendLastRecord();
+    // Appends the shown record nIndex to another document file, creating it
+    // when needed. False when the file is not a document file (the open flag
+    // is then cleared) or on a file error (the file is left as it was).
+    bool AppendRecordToFile(const QString& path, int nIndex);
+
+    // Appends every checked record to a file that the user chooses.
+    void OnSaveCheckedRecords();
+    // Writes the checked records as text to a file that the user chooses.
+    void OnExportData();
+
+    // The program's folder under the user's documents.
+    static void GetDefaultFolder(QString& path);
+    void AddToRecentFiles(const QString& path);
+
+    // Writes the current record index into the open file's header when the
+    // list shows records; the main frame empties the list first, so an
+    // ordinary close writes nothing.
+    void OnCloseDocument();
+    // The document's title is always "qzv" (the print job's name); the main
+    // window's title is set apart from it.
+    void SetTitle(const QString& title);
+    const QString& GetTitle() const { return m_strTitle; }
+    bool OnNewDocument() { return true; }
+
+    // Cleared by a failed open or by a target that is no document file.
+    bool IsOpenFlagSet() const { return m_bOpenFlag != 0; }
+
+    // Set by the view at the first selection change; the graph drawers draw
+    // only while it is set.
+    uint8_t m_bCurvesShown = 0;
+
+private:
+    bool AskSave();
+    bool SaveTo(const QString& path);
+    QByteArray ExportText(bool bUncalibrated) const;
+    int CurrentIndexForFile();
+    void ShowOpenedFile();
+    static QString ContainingFolder(const QString& path);
+    QString LastFolder();
+
+    QString m_strPathName;
+    std::unique_ptr<ListViewItems> m_pRecords;
+    int32_t m_bOpenFlag = 0;
+    QString m_strTitle;
+    IZorvDocView* m_pView = nullptr;
+};
+
+} // namespace zorv
