@@ -88,6 +88,16 @@ bool CSettingsStore::WriteDeviceProfileInt(const QString& section, const QString
     return Registry().WriteInt(DeviceSection(section), key, value);
 }
 
+int CSettingsStore::GetDeviceProfileInt(const ProfileKey& key, int n)
+{
+    return GetDeviceProfileInt(QString::fromLatin1(key.section), Key(key.key, n), key.nDefault);
+}
+
+bool CSettingsStore::WriteDeviceProfileInt(const ProfileKey& key, int n, int value)
+{
+    return WriteDeviceProfileInt(QString::fromLatin1(key.section), Key(key.key, n), value);
+}
+
 void CSettingsStore::SetDeviceSerial(int nSerial)
 {
     Guard lock(m_cs);

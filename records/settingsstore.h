@@ -29,6 +29,27 @@ struct NormLimit {
 
 constexpr uint32_t NORM_LIMITS_DEFAULT_COLOUR = 0xD3D3D3; // 0x00BBGGRR
 
+// An integer setting of an instrument-bound section with its default; %d in
+// the key is the channel index.
+struct ProfileKey {
+    const char* section;
+    const char* key;
+    int nDefault;
+};
+
+namespace profile {
+inline constexpr ProfileKey RecordLen{"Cuvettes", "RecordLen_%d", 300};         // seconds
+inline constexpr ProfileKey SndSgnlTime{"Cuvettes", "SndSgnlTime_%d", 10};      // seconds
+inline constexpr ProfileKey Randomization{"Cuvettes", "Randomization_%d", 6};   // stirring phase, seconds
+inline constexpr ProfileKey RPM{"Cuvettes", "RPM_%d", 800};
+inline constexpr ProfileKey Temperature{"Cuvettes", "Temperature_%d", 37};      // degrees Celsius
+inline constexpr ProfileKey TemperatureOff{"Cuvettes", "bTemperature_off_%d", 0};
+inline constexpr ProfileKey SlopeHalfInterval{"Painting", "Slope_window_half_interval", 10};
+inline constexpr ProfileKey FirstSlopeHalfInterval{"Willebrand", "First_slope_window_half_interval", 10};
+inline constexpr ProfileKey SecondSlopeHalfInterval{"Willebrand", "Second_slope_window_half_interval", 3};
+inline constexpr ProfileKey CounterCoef{"Counter", "counter_coef_%d", 0};       // 0: none, take the instrument's
+} // namespace profile
+
 class CSettingsStore {
 public:
     // The instrument's 256-byte status row of a channel, or null when no
@@ -48,6 +69,9 @@ public:
     int GetDeviceProfileInt(const QString& section, const QString& key, int def);
     bool WriteDeviceProfileString(const QString& section, const QString& key, const QString& value);
     bool WriteDeviceProfileInt(const QString& section, const QString& key, int value);
+    // The same for a key of the table; n replaces %d in the key.
+    int GetDeviceProfileInt(const ProfileKey& key, int n = 0);
+    bool WriteDeviceProfileInt(const ProfileKey& key, int n, int value);
     // Suffix "_ZVQ<serial>" for every later instrument-bound access.
     void SetDeviceSerial(int nSerial);
     QString GetDeviceSuffix();

@@ -1,0 +1,20 @@
+#pragma once
+// The language of the user interface, chosen once at start-up.
+
+namespace zorv {
+
+constexpr int LANG_ENGLISH = 0x09;
+constexpr int LANG_RUSSIAN = 0x19;
+constexpr int SUBLANG_NEUTRAL = 0x00;
+constexpr int SUBLANG_ENGLISH_US = 0x01;
+
+// Selects the language of the program's texts: Russian for the primary
+// language 0x19 (25), English for any other (the program calls it with (25, 0)
+// or (9, 1)). Called on the user-interface thread, it also gives the process's
+// default QLocale that language where the user's country has it, so numbers
+// and dates keep the user's conventions. Worker threads may call it with the
+// same choice; they change only the text language, which is process-wide.
+// The C library's locale is never touched.
+void SetUILanguage(int nPrimaryLanguage, int nSubLanguage);
+
+} // namespace zorv
