@@ -1,11 +1,20 @@
 #pragma once
 // The one measurement engine: per channel the curves computed from the raw
-// light samples, their extremes, the block accumulators and the high-pass.
+// light samples, their extremes, the block accumulators and the high-pass,
+// the device object, the status table and the channel state; the output
+// command; the reading threads.
+#include "instrument/hiddevice.h"
 #include "lib/event.h"
 #include "lib/filters.h"
 
+#include <QString>
+
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace zorv {
 
@@ -15,15 +24,51 @@ constexpr int POINTS_PER_SECOND = 4;
 constexpr int MAX_POINTS = 345600; // 24 hours at 4 points per second
 constexpr int CHANNEL_COUNT = 4;
 
+constexpr int INSTRUMENT_VENDOR_ID = 0x049A;
+constexpr int TWO_CHANNEL_PRODUCT_ID = 0x0220;
+constexpr int STATUS_SIZE = 256;
+constexpr int REPORT_SAMPLES = 30;   // room for samples in one input report
+constexpr int READ_BUFFER_COUNT = 256;
+constexpr int READ_POLL_MS = 50;
+
+// Channel states.
+enum {
+    STATE_WAIT_CUVETTE = 0,
+    STATE_INITIALIZING = 1,
+    STATE_STIRRING = 2,
+    STATE_RECORDING = 3,
+    STATE_IDLE = 4,
+    STATE_WATER_CALIBRATION = 5,
+};
+
+// The engine's record of a channel and the start parameter of a reading thread.
+struct CChannelParam {
+    int nVendorId = 0;
+    int nProductId = 0;   // 0x0220 for the two-channel device, else 0
+    int nDeviceIndex = 0; // 0 for the two-channel device, else the channel
+    int nChannel = 0;     // where the thread stores its data
+    int nSettingsSent = 0;
+    int nState = STATE_WAIT_CUVETTE;
+    QString strDevicePath;
+};
+
+// Held while a reading thread claims its channel; it also guards the fields of
+// m_channel. Nothing else is taken while it is held.
+extern std::recursive_mutex g_csThreadStart;
+
 class CMeasurementEngine {
 public:
     CMeasurementEngine();
+    // Stops and awaits every reading thread before anything is freed.
     ~CMeasurementEngine();
     CMeasurementEngine(const CMeasurementEngine&) = delete;
     CMeasurementEngine& operator=(const CMeasurementEngine&) = delete;
 
     // Feeds nCount 16-bit little-endian samples into the channel's block.
     void ProcessSamples(int ch, const uint8_t* pSamples, uint8_t nCount);
+    // One batch of whole 65-byte input reports of the device read for channel c,
+    // under the locks of every channel that it feeds.
+    void ProcessInputReports(int c, bool bTwoChannel, const uint8_t* pReports, int nBytes);
 
     double GetMeanLevel(int ch, int i);
     double GetLightLevel(int ch, int i);
@@ -45,12 +90,70 @@ public:
     std::recursive_mutex& ChannelLock(int ch) { return m_cs[ch]; }
     CFilterCascade& HighPass(int ch) { return *m_pHighPass[ch]; }
 
+    // While the device recorded for channel 0 is the two-channel device.
+    bool IsTwoChannelMode();
+
+    // Status table. The row of the channel; row 0 in two-channel mode.
+    const uint8_t* GetStatus(int ch);
+    int GetModel(int ch);
+    void ClearModel(int ch);
+    int GetSerialNumber(int ch);
+    void ClearSerialNumber(int ch);
+    int GetDefaultCounterCoef(int ch);
+    double GetZaThreshold(int ch);
+    void GetFirmwareVersion(int ch, int* pMajor, int* pMinor);
+    int GetButton(int ch);
+    void ClearButton(int ch);
+    int GetTemperatureSetPoint(int ch);
+    bool IsTemperatureOn(int ch);
+    int GetTemperature(int ch);
+    bool IsTemperatureSettling(int ch);
+    bool IsTemperatureOutOfRange(int ch);
+    int GetStirringSpeed(int ch); // in units of 100 rpm
+    bool IsStirrerOn(int ch);
+
+    // Commands: one 4-byte command at a time, to the channel's device (to
+    // channel 0's device with the channel in byte 0 in two-channel mode).
+    void SetTemperature(int ch, int t);
+    void TemperatureOff(int ch);
+    void SetStirringSpeed(int ch, int rpm);
+    void StirrerOff(int ch);
+    void StirrerOn(int ch);
+    void SendLedStart(int ch, int code);
+
+    // Channel states; each setter stores the state, then sends its start code.
+    void SetStateWaitCuvette(int ch);
+    void SetStateInitializing(int ch);
+    void SetStateStirring(int ch);
+    void SetStateRecording(int ch);
+    void SetStateIdle(int ch);
+    void SetStateWaterCalibration(int ch);
+    bool IsStateWaitCuvette(int ch);
+    bool IsStateInitializing(int ch);
+    bool IsStateStirring(int ch);
+    bool IsStateRecording(int ch);
+    bool IsStateIdle(int ch);
+    bool IsStateWaterCalibration(int ch);
+    int GetState(int ch);
+
+    // Starts a reading thread for the device of the parameter (copied) and keeps
+    // it until it has ended; the caller then sets the channel's start event.
+    void StartReadingThread(const CChannelParam* pParam);
+    // The whole life of a reading thread; returns 0.
+    int OpenReadFromHidDevice(const CChannelParam* pParam);
+    // Stops every reading thread and waits until all have ended; no thread
+    // starts afterwards. Called at exit and by the destructor.
+    void StopAllReadingThreads();
+    // Reading threads started and not yet ended.
+    int GetReadingThreadCount();
+
+    CChannelParam m_channel[CHANNEL_COUNT];
     Event m_evStart[CHANNEL_COUNT];
     Event m_evStop[CHANNEL_COUNT];
     Event* m_pevRunning[CHANNEL_COUNT] = {};
     std::recursive_mutex m_cs[CHANNEL_COUNT];
     CFilterCascade* m_pHighPass[CHANNEL_COUNT] = {};
-    int m_nRestart[CHANNEL_COUNT] = {};
+    std::atomic<int> m_nRestart[CHANNEL_COUNT] = {};
 
     int m_nMeanLevel[CHANNEL_COUNT][MAX_POINTS];
     int m_nPoints[CHANNEL_COUNT] = {};
@@ -66,8 +169,28 @@ public:
     int m_nBlockSum[CHANNEL_COUNT] = {};
     double m_dSumSq[CHANNEL_COUNT] = {};
 
+    CHidDevice m_device[CHANNEL_COUNT];
+    uint8_t m_status[CHANNEL_COUNT][STATUS_SIZE] = {};
+    uint8_t m_cmd[4] = {};
+    std::recursive_mutex m_csCommand;
+
 private:
     void StorePoint(int ch);
+    void SendCommand(int ch, uint8_t b1, uint8_t b2, uint8_t b3);
+    void SetState(int ch, int state);
+    bool IsState(int ch, int state);
+    int StatusByte(int row, int index);
+    // Byte of a per-channel value: own row for one-channel devices, the byte
+    // of channel 1 in row 0 in two-channel mode, -1 for channels 2 and 3 there.
+    int PerChannelByte(int ch, int nIndex0, int nIndex1);
+
+    struct ReadingThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> pDone;
+    };
+    std::mutex m_csThreads;
+    std::vector<ReadingThread> m_threads;
+    bool m_bShutdown = false;
 };
 
 extern CMeasurementEngine g_engine;

@@ -1,0 +1,153 @@
+// The reading threads: one per instrument device, for as long as the device is there.
+#include "instrument/measurementengine.h"
+
+#include "lib/clock.h"
+
+namespace zorv {
+namespace {
+
+int ReadThreadProc(CMeasurementEngine* pEngine, CChannelParam param)
+{
+    return pEngine->OpenReadFromHidDevice(&param);
+}
+
+} // namespace
+
+void CMeasurementEngine::StartReadingThread(const CChannelParam* pParam)
+{
+    std::lock_guard<std::mutex> lock(m_csThreads);
+    if (m_bShutdown)
+        return;
+    // Threads that have ended are joined here, so the list stays short.
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        if (it->pDone->load()) {
+            it->thread.join();
+            it = m_threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto pDone = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([this, param = *pParam, pDone] {
+        ReadThreadProc(this, param);
+        pDone->store(true);
+    });
+    m_threads.push_back({std::move(t), pDone});
+}
+
+int CMeasurementEngine::OpenReadFromHidDevice(const CChannelParam* pParam)
+{
+    const int c = pParam->nChannel;
+    if (c < 0 || c >= CHANNEL_COUNT)
+        return 0;
+    {
+        // Test and claim in one step: a second thread for a live channel only
+        // counts a restart and leaves the channel's record alone.
+        std::lock_guard<std::recursive_mutex> lock(g_csThreadStart);
+        if (m_pevRunning[c]->IsSet()) {
+            ++m_nRestart[c];
+            return 0;
+        }
+        CChannelParam& ch = m_channel[c];
+        ch.nVendorId = pParam->nVendorId;
+        ch.nProductId = pParam->nProductId;
+        ch.nDeviceIndex = pParam->nDeviceIndex;
+        ch.nChannel = pParam->nChannel;
+        ch.nSettingsSent = pParam->nSettingsSent;
+        ch.nState = STATE_IDLE;
+        m_pevRunning[c]->Set();
+    }
+    m_evStart[c].Wait(INFINITE_WAIT);
+
+    CHidDevice& device = m_device[c];
+    bool bOpen;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csCommand);
+        bOpen = device.Open(pParam->strDevicePath, READ_BUFFER_COUNT);
+    }
+    if (!bOpen) {
+        m_nRestart[c] = 0;
+        m_pevRunning[c]->Reset();
+        return 0;
+    }
+
+    const bool bTwoChannel = pParam->nProductId == TWO_CHANNEL_PRODUCT_ID;
+    if (bTwoChannel) {
+        for (int k = 0; k < CHANNEL_COUNT; ++k)
+            StirrerOff(k);
+    } else {
+        StirrerOff(c);
+    }
+    device.StartRead();
+
+    for (int k = 0; k < CHANNEL_COUNT; ++k) {
+        if (bTwoChannel || k == c) {
+            std::lock_guard<std::recursive_mutex> lock(m_cs[k]);
+            m_nBlockSum[k] = 0;
+            m_nBlockPos[k] = 0;
+            m_dSumSq[k] = 0.0;
+            m_pHighPass[k]->Reset();
+        }
+    }
+
+    while (device.IsConnected()) {
+        const int n = device.PollRead();
+        if (n > 0) {
+            ProcessInputReports(c, bTwoChannel, device.GetInputBuffer(), n);
+            device.StartRead();
+        }
+        if (m_evStop[c].Wait(0)) {
+            int r = m_nRestart[c].load();
+            while (r > 0 && !m_nRestart[c].compare_exchange_weak(r, r - 1)) {
+            }
+            if (r <= 0)
+                break;
+        }
+        Clock().SleepMs(READ_POLL_MS);
+    }
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csCommand);
+        device.Close();
+    }
+    m_pevRunning[c]->Reset();
+    return 0;
+}
+
+void CMeasurementEngine::StopAllReadingThreads()
+{
+    std::vector<ReadingThread> threads;
+    {
+        std::lock_guard<std::mutex> lock(m_csThreads);
+        m_bShutdown = true;
+        threads.swap(m_threads);
+    }
+    // Restart counts stay 0 and the events stay set until the last thread has
+    // ended: a thread may still be counting a restart or waiting to start.
+    for (;;) {
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+            m_nRestart[ch] = 0;
+            m_evStop[ch].Set();
+            m_evStart[ch].Set();
+        }
+        bool bAllDone = true;
+        for (const ReadingThread& t : threads)
+            bAllDone = bAllDone && t.pDone->load();
+        if (bAllDone)
+            break;
+        Clock().SleepMs(10);
+    }
+    for (ReadingThread& t : threads)
+        t.thread.join();
+}
+
+int CMeasurementEngine::GetReadingThreadCount()
+{
+    std::lock_guard<std::mutex> lock(m_csThreads);
+    int n = 0;
+    for (const ReadingThread& t : m_threads)
+        n += t.pDone->load() ? 0 : 1;
+    return n;
+}
+
+} // namespace zorv
