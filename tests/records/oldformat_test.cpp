@@ -1,0 +1,139 @@
+#include "records/oldformat.h"
+#include "tests/support/recordfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zorv;
+using zorv::test::Bytes;
+
+namespace {
+
+struct OldSpec {
+    QByteArray block;
+    QByteArray name;
+    QByteArray comment;
+    std::vector<float> c1, c2;
+    int nLengthDelta = 0;
+};
+
+QByteArray OldRecordBytes(const OldSpec& s)
+{
+    const int n = int(s.c1.size());
+    const int L = 16 + s.block.size() + s.name.size() + s.comment.size() + 8 * n + s.nLengthDelta;
+    Bytes b;
+    b.u16(uint16_t(L)).u8(5).u8(4).u8(3).u8(16).u8(12).u16(1999);
+    b.u8(uint8_t(s.block.size())).raw(s.block);
+    b.u16(uint16_t(s.name.size())).raw(s.name);
+    b.u16(uint16_t(s.comment.size())).raw(s.comment);
+    b.u8(0xAA).u16(uint16_t(n)).u8(2);
+    for (float f : s.c1)
+        b.f32(f);
+    for (float f : s.c2)
+        b.f32(f);
+    return b;
+}
+
+class OldFormat : public ::testing::Test {
+protected:
+    QString Write(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QString::number(++m_nFiles) + QStringLiteral(".dat"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+    int m_nFiles = 0;
+};
+
+} // namespace
+
+TEST_F(OldFormat, RecognisesIndexesAndReadsARecord)
+{
+    const QByteArray one = OldRecordBytes({{}, "Name", {}, {1, 2, 3}, {4, 5, 6}});
+    ASSERT_EQ(one.size(), 46);
+    const QString path = Write(one);
+    EXPECT_TRUE(IsOldFormatFile(path));
+
+    COldRecordFile file;
+    ASSERT_TRUE(file.BuildIndex(path));
+    ASSERT_EQ(file.GetCount(), 1);
+    EXPECT_EQ(file.GetOffset(0), 0);
+    COldRecord r;
+    ASSERT_TRUE(file.ReadRecord(0, r));
+    EXPECT_EQ(r.second, 5);
+    EXPECT_EQ(r.minute, 4);
+    EXPECT_EQ(r.hour, 3);
+    EXPECT_EQ(r.day, 16);
+    EXPECT_EQ(r.month, 12);
+    EXPECT_EQ(r.year, 1999);
+    EXPECT_EQ(r.pBlock, nullptr);
+    EXPECT_STREQ(r.pName, "Name");
+    EXPECT_STREQ(r.pComment, "");
+    EXPECT_EQ(r.nUnused, 0xAA);
+    EXPECT_EQ(r.nChannel, 2);
+    ASSERT_EQ(r.nPoints, 3);
+    EXPECT_EQ(r.pCurve1[2], 3.0f);
+    EXPECT_EQ(r.pCurve2[0], 4.0f);
+    EXPECT_FALSE(file.ReadRecord(1, r));
+    EXPECT_FALSE(file.ReadRecord(-1, r));
+    EXPECT_EQ(r.pName, nullptr);
+}
+
+TEST_F(OldFormat, Recognition)
+{
+    EXPECT_TRUE(IsOldFormatFile(Write({})));
+    EXPECT_FALSE(IsOldFormatFile(m_dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(IsOldFormatFile(Write(OldRecordBytes({{}, "N", "C", {1}, {2}, 1}))));
+    EXPECT_FALSE(IsOldFormatFile(Write(OldRecordBytes({{}, "N", "C", {1}, {2}, -1}))));
+    EXPECT_FALSE(IsOldFormatFile(Write("zorv\0\0\0\0")));
+    EXPECT_FALSE(IsOldFormatFile(Write(QByteArray("\x05", 1))));
+    COldRecordFile file;
+    ASSERT_TRUE(file.BuildIndex(Write({})));
+    EXPECT_EQ(file.GetCount(), 0);
+}
+
+TEST_F(OldFormat, SeveralRecordsAndADamagedLastOne)
+{
+    const QByteArray a = OldRecordBytes({"\1\2\3\4\5", "", "comment", {7}, {8}});
+    const QByteArray b = OldRecordBytes({{}, "second", "", {1, 2}, {3, 4}});
+    QByteArray bytes = a + b + b.left(20);
+    const QString path = Write(bytes);
+    EXPECT_TRUE(IsOldFormatFile(path));
+    COldRecordFile file;
+    ASSERT_TRUE(file.BuildIndex(path));
+    ASSERT_EQ(file.GetCount(), 3);
+    EXPECT_EQ(file.GetOffset(1), a.size());
+    EXPECT_EQ(file.GetOffset(2), a.size() + b.size());
+    COldRecord r;
+    ASSERT_TRUE(file.ReadRecord(0, r));
+    ASSERT_EQ(r.nBlockLength, 5);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(r.pBlock), 5), QByteArray("\1\2\3\4\5"));
+    EXPECT_STREQ(r.pName, "");
+    EXPECT_STREQ(r.pComment, "comment");
+    EXPECT_EQ(r.pCurve2[0], 8.0f);
+    ASSERT_TRUE(file.ReadRecord(1, r));
+    EXPECT_STREQ(r.pName, "second");
+    EXPECT_EQ(r.pCurve2[1], 4.0f);
+    EXPECT_FALSE(file.ReadRecord(2, r)); // runs past the end
+    EXPECT_EQ(r.pCurve1, nullptr);
+}
+
+TEST_F(OldFormat, IndexIsNotLimitedToAHundredThousandRecords)
+{
+    const QByteArray one = OldRecordBytes({{}, {}, {}, {}, {}});
+    QByteArray bytes;
+    const int n = 100001;
+    bytes.reserve(one.size() * n);
+    for (int i = 0; i < n; ++i)
+        bytes += one;
+    COldRecordFile file;
+    ASSERT_TRUE(file.BuildIndex(Write(bytes)));
+    ASSERT_EQ(file.GetCount(), n);
+    COldRecord r;
+    EXPECT_TRUE(file.ReadRecord(n - 1, r));
+}

@@ -1,0 +1,237 @@
+#include "records/archive.h"
+#include "records/listviewitems.h"
+#include "res/texts.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/support/testprompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace zorv;
+using zorv::test::Bytes;
+using zorv::test::ExpectedRecordBytes;
+using zorv::test::MakeRecord;
+
+namespace {
+
+QByteArray Store(ListViewItems& list)
+{
+    QByteArray out;
+    CArchive ar(&out, CArchive::store);
+    EXPECT_EQ(list.Serialize(ar), ListSerializeResult::ok);
+    return out;
+}
+
+ListSerializeResult Load(ListViewItems& list, const QByteArray& bytes)
+{
+    CArchive ar(bytes);
+    return list.Serialize(ar);
+}
+
+// Types in file order: shown 0, hidden 2, shown 1, hidden 3, shown 4.
+ListViewItems MixedList()
+{
+    ListViewItems list;
+    for (int nType : {0, 2, 1, 3, 4})
+        list.Add(MakeRecord(nType, 3, nType == 4 ? 2 : 0));
+    list.m_nCurrent = 2;
+    return list;
+}
+
+QByteArray ListBytes(const ListViewItems& list)
+{
+    QByteArray all;
+    for (const CListDataItem& r : list.m_arrListData)
+        all += ExpectedRecordBytes(r);
+    return all;
+}
+
+} // namespace
+
+TEST(RecordList, HeaderAndRecordsInFileOrder)
+{
+    ListViewItems empty;
+    EXPECT_EQ(Store(empty), Bytes().raw("zorv").i32(0).i32(0).i32(0).data());
+
+    ListViewItems list = MixedList();
+    QByteArray expected = Bytes().raw("zorv").i32(0).i32(5).i32(2);
+    for (const CListDataItem& r : list.m_arrListData)
+        expected += ExpectedRecordBytes(r);
+    const QByteArray bytes = Store(list);
+    EXPECT_EQ(bytes, expected);
+
+    // Loaded and stored again: the same bytes.
+    ListViewItems back;
+    ASSERT_EQ(Load(back, bytes), ListSerializeResult::ok);
+    EXPECT_EQ(back.m_nCurrent, 2);
+    EXPECT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(Store(back), bytes);
+}
+
+TEST(RecordList, DisplayMapShowsTypes014Only)
+{
+    ListViewItems list = MixedList();
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.m_map, (std::vector<int32_t>{0, 2, 4}));
+    EXPECT_EQ(list.GetAt(1)->m_nType, 1);
+    EXPECT_EQ(list.GetAt(3), nullptr);
+    EXPECT_EQ(list.GetAt(-1), nullptr);
+
+    double* c[3] = {};
+    double mx[3] = {}, mn[3] = {};
+    int n = -1;
+    EXPECT_FALSE(list.GetItemCurves(3, c[0], mx[0], mn[0], c[1], mx[1], mn[1], c[2], mx[2], mn[2], n));
+    EXPECT_EQ(n, -1);
+    ASSERT_TRUE(list.GetItemCurves(2, c[0], mx[0], mn[0], c[1], mx[1], mn[1], c[2], mx[2], mn[2], n));
+    const CListDataItem* r4 = list.GetAt(2);
+    EXPECT_EQ(c[1], r4->m_pLightLevel);
+    EXPECT_EQ(mn[2], r4->m_dMinMeanRadius);
+    EXPECT_EQ(n, 3);
+
+    // Removing shown row 0 moves the later rows up; hidden records keep their order.
+    EXPECT_FALSE(list.RemoveAt(3));
+    EXPECT_FALSE(list.m_bModified);
+    ASSERT_TRUE(list.RemoveAt(0));
+    EXPECT_TRUE(list.m_bModified);
+    EXPECT_EQ(list.m_map, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(list.GetAt(0)->m_nType, 1);
+    EXPECT_EQ(list.m_arrListData[0].m_nType, 2);
+    EXPECT_EQ(list.m_arrListData[2].m_nType, 3);
+
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.m_arrListData.empty());
+    EXPECT_TRUE(list.m_bModified);
+    EXPECT_EQ(list.m_nCurrent, 2);
+}
+
+TEST(RecordList, FileOfHiddenResultsOnly)
+{
+    ListViewItems list;
+    list.Add(MakeRecord(2, 0));
+    list.Add(MakeRecord(3, 4));
+    const QByteArray bytes = Store(list);
+    ListViewItems back;
+    ASSERT_EQ(Load(back, bytes), ListSerializeResult::ok);
+    EXPECT_EQ(back.GetCount(), 0);
+    EXPECT_EQ(back.m_arrListData.size(), 2u);
+    EXPECT_EQ(Store(back), bytes);
+}
+
+TEST(RecordList, WrongMagicShowsTheMessageAndReadsNothing)
+{
+    zorv::test::RecordingPrompt prompt;
+    ListViewItems good = MixedList();
+    const QByteArray bytes = Store(good);
+    for (QByteArray magic : {QByteArray("Zorv"), QByteArray("zorV"), QByteArray("\0orv", 4), QByteArray("zorw")}) {
+        prompt.Clear();
+        ListViewItems list;
+        list.Add(MakeRecord(0, 1));
+        QByteArray bad = bytes;
+        bad.replace(0, 4, magic);
+        EXPECT_EQ(Load(list, bad), ListSerializeResult::wrongMagic);
+        ASSERT_EQ(prompt.ShownIds(), std::vector<int>{33022});
+        EXPECT_EQ(prompt.Shown()[0].type & 0xF, MB_OK);
+        EXPECT_EQ(list.m_arrListData.size(), 1u);
+        EXPECT_EQ(list.m_nCurrent, 0);
+    }
+    EXPECT_EQ(LoadText(33022, false), QStringLiteral("Invalid file format. \n Try to import this file."));
+}
+
+TEST(RecordList, TruncatedOrDamagedFileLeavesTheListAsItWas)
+{
+    zorv::test::RecordingPrompt prompt;
+    ListViewItems src = MixedList();
+    const QByteArray bytes = Store(src);
+    ListViewItems list;
+    list.Add(MakeRecord(1, 2));
+    list.m_nCurrent = 0;
+    const QByteArray before = ListBytes(list);
+    for (int len = 4; len < bytes.size(); ++len) {
+        ASSERT_EQ(Load(list, bytes.left(len)), ListSerializeResult::readError) << len;
+        ASSERT_EQ(ListBytes(list), before) << len;
+        ASSERT_EQ(list.m_map.size(), 1u);
+        ASSERT_EQ(list.m_nCurrent, 0);
+    }
+    EXPECT_EQ(Load(list, bytes.left(3)), ListSerializeResult::readError);
+    // Record counts the bytes cannot hold.
+    for (int32_t nCount : {-1, 6, 0x7FFFFFFF}) {
+        QByteArray bad = bytes;
+        bad.replace(8, 4, Bytes().i32(nCount).data());
+        EXPECT_EQ(Load(list, bad), ListSerializeResult::readError) << nCount;
+        EXPECT_EQ(ListBytes(list), before);
+    }
+    EXPECT_TRUE(prompt.Shown().empty());
+    // The list still reads a sound file after all that.
+    ASSERT_EQ(Load(list, bytes), ListSerializeResult::ok);
+    EXPECT_EQ(list.m_arrListData.size(), 6u);
+    EXPECT_EQ(list.m_map, (std::vector<int32_t>{0, 1, 3, 5}));
+}
+
+TEST(RecordList, FileRoundTrip)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.qzv"));
+    ListViewItems src;
+    for (int i = 0; i < 3; ++i)
+        src.Add(MakeRecord(i == 1 ? 4 : 0, 3000 + i, i == 1 ? 10000 : 0));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        CArchive ar(&f, CArchive::store);
+        ASSERT_EQ(src.Serialize(ar), ListSerializeResult::ok);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ListViewItems back;
+    CArchive ar(&f, CArchive::load);
+    ASSERT_EQ(back.Serialize(ar), ListSerializeResult::ok);
+    EXPECT_EQ(ListBytes(back), ListBytes(src));
+}
+
+TEST(RecordList, SlopeHelpers)
+{
+    const double rising[] = {0, 1, 2, 3, 4};
+    struct Case {
+        int i, n;
+        double expected;
+    };
+    for (Case c : {Case{2, 2, 1.0}, Case{2, 1, 1.0}, Case{1, 1, 0.0}, Case{3, 1, 0.0},
+                   Case{0, 0, 0.0}, Case{2, 3, 0.0}}) {
+        EXPECT_EQ(ListViewItems::Slope(rising, 5, c.i, c.n), c.expected) << c.i << "," << c.n;
+    }
+    EXPECT_TRUE(std::isnan(ListViewItems::Slope(rising, 5, 2, 0)));
+
+    double dMax = -1;
+    int nIndex = -1;
+    ListViewItems::MaxSlope(rising, 5, 2, dMax, &nIndex);
+    EXPECT_EQ(dMax, 60.0);
+    EXPECT_EQ(nIndex, 2);
+    const double falling[] = {5, 4, 3, 2, 1, 0};
+    ListViewItems::MaxSlope(falling, 6, 1, dMax, &nIndex);
+    EXPECT_EQ(dMax, 0.0);
+    EXPECT_EQ(nIndex, 0);
+    ListViewItems::MaxSlope(rising, 5, 0, dMax, nullptr); // no a number never wins
+    EXPECT_EQ(dMax, 0.0);
+
+    // A wide window: the divisor 42,682,668,000 needs more than 32 bits.
+    const int n = 4000;
+    std::vector<double> line(2 * n + 1);
+    for (size_t k = 0; k < line.size(); ++k)
+        line[k] = 0.5 * k;
+    EXPECT_DOUBLE_EQ(ListViewItems::Slope(line.data(), int(line.size()), n, n), 0.5);
+
+    const double v[] = {3, 5, 5, 1, 1};
+    double mx = 0, mn = 0;
+    int imx = -1, imn = -1;
+    ListViewItems::MinMax(v, 5, mx, imx, mn, imn);
+    EXPECT_EQ(mx, 5);
+    EXPECT_EQ(imx, 1);
+    EXPECT_EQ(mn, 1);
+    EXPECT_EQ(imn, 3);
+}
