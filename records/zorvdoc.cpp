@@ -110,11 +110,11 @@ QString CZorvDoc::ContainingFolder(const QString& path)
 QString CZorvDoc::LastFolder()
 {
     QString path;
-    if (!g_settings.GetLastOpenSavePath(path)) {
-        GetDefaultFolder(path);
-        g_settings.SetLastOpenSavePath(path);
-    }
-    return ContainingFolder(path);
+    if (g_settings.GetLastOpenSavePath(path))
+        return ContainingFolder(path);
+    GetDefaultFolder(path);
+    g_settings.SetLastOpenSavePath(path);
+    return path;
 }
 
 void CZorvDoc::AddToRecentFiles(const QString& path)

@@ -1,0 +1,380 @@
+#include "lib/filedialogs.h"
+#include "lib/filters.h"
+#include "records/archive.h"
+#include "records/listviewitems.h"
+#include "records/registry.h"
+#include "records/zorvdoc.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/support/testprompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <clocale>
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+using namespace zorv;
+using zorv::test::Bytes;
+using zorv::test::ExpectedRecordBytes;
+using zorv::test::MakeRecord;
+using zorv::test::RecordingPrompt;
+
+namespace {
+
+// Answers file questions from a script; an empty answer is Cancel.
+class ScriptedDialogs : public IFileDialogs {
+public:
+    ScriptedDialogs() { SetFileDialogs(this); }
+    ~ScriptedDialogs() override { SetFileDialogs(nullptr); }
+    bool GetOpenFileName(const FileDialogRequest& rq, QString& path) override { return Next(rq, path); }
+    bool GetSaveFileName(const FileDialogRequest& rq, QString& path) override { return Next(rq, path); }
+
+    std::deque<QString> answers;
+    std::vector<FileDialogRequest> asked;
+
+private:
+    bool Next(const FileDialogRequest& rq, QString& path)
+    {
+        asked.push_back(rq);
+        if (answers.empty())
+            return false;
+        path = answers.front();
+        answers.pop_front();
+        return !path.isEmpty();
+    }
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+int32_t CountAt8(const QByteArray& file) { return qFromLittleEndian<int32_t>(file.constData() + 8); }
+
+// The file's bytes as built from the layout: header, then every record.
+QByteArray FileBytes(const std::vector<CListDataItem>& records, int nCurrent)
+{
+    QByteArray all = Bytes().raw("zorv").i32(0).i32(int32_t(records.size())).i32(nCurrent);
+    for (const CListDataItem& r : records)
+        all += ExpectedRecordBytes(r);
+    return all;
+}
+
+class Document : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Registry::SetBaseFolder(m_dir.filePath("registry"));
+    }
+    void TearDown() override { Registry::SetBaseFolder(QString()); }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Opens a new file holding the given records.
+    void OpenWith(const QString& path, std::initializer_list<int> types)
+    {
+        ASSERT_TRUE(doc.OpenFile(path));
+        for (int nType : types) {
+            doc.GetRecords()->Add(MakeRecord(nType, 5, nType == 4 ? 3 : 0));
+            ASSERT_EQ(doc.AppendLastRecord(), 0);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    RecordingPrompt prompt;
+    ScriptedDialogs dialogs;
+    CZorvDoc doc;
+};
+
+TEST_F(Document, AppendCountsEachRecordAndKeepsTheFileReadable)
+{
+    const QString path = Path("a.qzv");
+    ASSERT_TRUE(doc.OpenFile(path));
+    ASSERT_EQ(ReadAll(path).size(), 0);
+
+    // The first record into an empty file writes the header; every later one
+    // goes to the end and counts itself in the header.
+    for (int nType : {0, 2, 4}) {
+        doc.GetRecords()->Add(MakeRecord(nType, 4, nType == 4 ? 2 : 0));
+        ASSERT_EQ(doc.AppendLastRecord(), 0);
+        const QByteArray file = ReadAll(path);
+        EXPECT_EQ(file, FileBytes(doc.GetRecords()->m_arrListData, 0));
+        ListViewItems check;
+        CArchive ar(file);
+        EXPECT_EQ(check.Serialize(ar), ListSerializeResult::ok);
+        EXPECT_EQ(check.m_arrListData.size(), doc.GetRecords()->m_arrListData.size());
+    }
+
+    // Records deleted from the list stay in the file until it is saved whole.
+    doc.GetRecords()->RemoveAt(0);
+    doc.GetRecords()->Add(MakeRecord(1, 3));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(CountAt8(ReadAll(path)), 4);
+    EXPECT_TRUE(prompt.Shown().empty());
+}
+
+TEST_F(Document, AppendToAVanishedFileReturnsTheMessageInsteadOfShowingIt)
+{
+    const QString path = Path("gone.qzv");
+    OpenWith(path, {0});
+    ASSERT_TRUE(QFile::remove(path));
+    doc.GetRecords()->Add(MakeRecord(0, 3));
+    // The caller holds the record lock: it shows the message after releasing it.
+    EXPECT_EQ(doc.AppendLastRecord(), 33039);
+    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
+}
+
+TEST_F(Document, SaveWritesTheWholeListAsTheListSerialises)
+{
+    const QString path = Path("s.qzv");
+    OpenWith(path, {0, 2, 1, 3, 4});
+    doc.GetRecords()->RemoveAt(1); // the von Willebrand record
+    doc.GetRecords()->m_nCurrent = 2;
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 2));
+
+    // Only hidden results: all are written, counted and none shown.
+    CZorvDoc other;
+    const QString hidden = Path("h.qzv");
+    ASSERT_TRUE(other.OpenFile(hidden));
+    other.GetRecords()->Add(MakeRecord(2, 2));
+    other.GetRecords()->Add(MakeRecord(3, 2));
+    ASSERT_TRUE(other.Save());
+    EXPECT_EQ(CountAt8(ReadAll(hidden)), 2);
+    ASSERT_TRUE(other.OpenFile(hidden));
+    EXPECT_EQ(other.GetRecords()->GetCount(), 0);
+    EXPECT_EQ(other.GetRecords()->m_arrListData.size(), 2u);
+
+    // An empty list leaves an empty file.
+    other.GetRecords()->RemoveAll();
+    ASSERT_TRUE(other.Save());
+    EXPECT_EQ(ReadAll(hidden).size(), 0);
+    EXPECT_TRUE(prompt.Shown().empty());
+}
+
+TEST_F(Document, FailedSaveAsKeepsTheDocumentOnItsFile)
+{
+    const QString path = Path("keep.qzv");
+    OpenWith(path, {0, 4});
+    const QByteArray before = ReadAll(path);
+    doc.GetRecords()->Add(MakeRecord(1, 3)); // in the list only
+
+    // Save As into a folder that cannot exist: reported, and the document
+    // stays on its own file.
+    ASSERT_TRUE(QDir().mkpath(Path("plain")));
+    WriteAll(Path("plain/file"), "x");
+    dialogs.answers = {Path("plain/file/new.qzv")};
+    doc.OnFileSaveAs();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(doc.GetPathName().toStdString(), path.toStdString());
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 3);
+}
+
+TEST_F(Document, FailedSaveInPlaceKeepsTheOldFile)
+{
+    // A name so long that no temporary file can sit beside it under a
+    // longer name: the new contents can never replace the old ones.
+    const QString path = Path(QString(248, QLatin1Char('n')) + ".qzv");
+    OpenWith(path, {0, 4});
+    const QByteArray before = ReadAll(path);
+    ASSERT_FALSE(before.isEmpty());
+    doc.GetRecords()->RemoveAt(0);
+    EXPECT_FALSE(doc.Save());
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 1);
+}
+
+TEST_F(Document, FailedOpenKeepsThePreviousDocument)
+{
+    const QString path = Path("prev.qzv");
+    OpenWith(path, {0, 1});
+    const QByteArray before = ReadAll(path);
+    doc.GetRecords()->m_bModified = 1;
+
+    QByteArray truncated = FileBytes({MakeRecord(0, 5), MakeRecord(0, 5)}, 0);
+    truncated.chop(10);
+    WriteAll(Path("short.qzv"), truncated);
+    WriteAll(Path("foreign.qzv"), "Zorv and more");
+    WriteAll(Path("plain"), "x");
+    const struct {
+        QString path;
+        int nMessage;
+    } cases[] = {
+        {Path("short.qzv"), 33039},          // ends inside its second record
+        {Path("foreign.qzv"), 33022},        // wrong magic
+        {Path("plain/new.qzv"), 33039},      // cannot be created
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        prompt.Clear();
+        prompt.Answer(IDNO); // do not save the changes
+        EXPECT_FALSE(doc.OpenDocument(c.path));
+        EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{32910, c.nMessage}));
+        EXPECT_FALSE(doc.IsOpenFlagSet());
+        EXPECT_EQ(doc.GetPathName().toStdString(), path.toStdString());
+        EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
+        EXPECT_EQ(doc.GetRecords()->m_bModified, 1);
+    }
+    EXPECT_EQ(ReadAll(Path("short.qzv")), truncated);
+    EXPECT_EQ(ReadAll(path), before);
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(Document, OpenDialogComesBackUntilAFileOpensAndCancelOpensNoname)
+{
+    qputenv("HOME", m_dir.filePath("home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("home/.config").toUtf8());
+    QString folder;
+    CZorvDoc::GetDefaultFolder(folder);
+    ASSERT_TRUE(folder.startsWith(m_dir.path()));
+
+    WriteAll(Path("foreign.qzv"), "ZORV");
+    dialogs.answers = {Path("foreign.qzv"), QString()};
+    doc.OnFileOpen();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33022});
+    EXPECT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0].folder.toStdString(), folder.toStdString());
+    EXPECT_EQ(doc.GetPathName().toStdString(), (folder + "/Noname.qzv").toStdString());
+    EXPECT_TRUE(QFile::exists(folder + "/Noname.qzv"));
+    EXPECT_EQ(ReadAll(folder + "/Noname.qzv").size(), 0);
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 0);
+}
+
+TEST_F(Document, CheckedRecordsAreAppendedToAnotherFile)
+{
+    OpenWith(Path("src.qzv"), {0, 2, 1, 4});
+    ListViewItems& list = *doc.GetRecords();
+    list.GetAt(0)->m_bChecked = 1;
+    list.GetAt(2)->m_bChecked = 1;
+
+    // A new file gets a header, then each checked record in display order.
+    const QString target = Path("checked.qzv");
+    dialogs.answers = {target};
+    doc.OnSaveCheckedRecords();
+    CListDataItem first = *list.GetAt(0), third = *list.GetAt(2);
+    first.m_bChecked = third.m_bChecked = 0;
+    EXPECT_EQ(ReadAll(target), FileBytes({first, third}, 0));
+
+    // An existing document file grows by the same records.
+    dialogs.answers = {target};
+    doc.OnSaveCheckedRecords();
+    EXPECT_EQ(ReadAll(target), FileBytes({first, third, first, third}, 0));
+    EXPECT_TRUE(prompt.Shown().empty());
+
+    // A file of another kind, also one too short for the magic, is refused
+    // and left as it was.
+    for (const QByteArray& foreign : {QByteArray("not a document file"), QByteArray("zo")}) {
+        prompt.Clear();
+        WriteAll(Path("other.txt"), foreign);
+        dialogs.answers = {Path("other.txt")};
+        doc.OnSaveCheckedRecords();
+        EXPECT_EQ(prompt.ShownIds(), std::vector<int>{32911});
+        EXPECT_EQ(ReadAll(Path("other.txt")), foreign);
+    }
+}
+
+// "%.3f" in the C locale, written before the test switches locales.
+std::string C3(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+TEST_F(Document, ExportWritesCheckedRecordsInTheCLocale)
+{
+    OpenWith(Path("e.qzv"), {});
+    CListDataItem m;
+    m.m_nType = 0;
+    m.m_strDate = "16.12.2026 09:15";
+    m.m_strName = "Sample";
+    m.m_strComment = "Проба";
+    m.m_nFrequency = 4;
+    m.SetDose(2.5f);
+    m.SetUnit("mkM");
+    m.SetInducer("ADP");
+    const double L[] = {900, 905, 910, 930, 960, 1000};
+    const double M[] = {1.0, 1.5, 2.0, 2.5, 3.0, 3.5};
+    m.SetCurves(0, [&](int, int i) { return L[i]; }, 1000, 900, [&](int, int i) { return L[i]; }, 1000,
+                900, [&](int, int i) { return M[i]; }, 3.5, 1.0, 6);
+    m.m_nCheckPoint = 3; // data lines start at point 2
+    m.m_dCheckLightLevel = 910;
+    m.m_dWaterLevel = 1910;
+    m.m_dCheckMeanRadius = 2.0;
+    m.m_bChecked = 1;
+    CListDataItem raw;
+    raw.m_nType = 4;
+    raw.m_strDate = "d";
+    raw.m_strName = "R";
+    raw.m_nFrequency = 4;
+    const uint16_t samples[] = {7, 65535};
+    raw.SetRawData(samples, 2);
+    raw.m_bChecked = 1;
+    CListDataItem unchecked = m;
+    unchecked.m_bChecked = 0;
+    doc.GetRecords()->Add(m);
+    doc.GetRecords()->Add(unchecked);
+    doc.GetRecords()->Add(raw);
+
+    std::string expected = "16.12.2026 09:15\r\nSample, \xCF\xF0\xEE\xE1\xE0\r\n2.50 mkM ADP\r\n"
+                           "Frequency:4 Hz \r\nLight transmission, mean radius, \r\n";
+    CBiquad a, b;
+    a.DesignLowPass(4.0, 0.12, 0);
+    b.DesignLowPass(4.0, 0.12, 0);
+    for (int k = 0; k < 40; ++k) {
+        a.ProcessSample(L[2]);
+        b.ProcessSample(M[2] * L[2]);
+    }
+    for (int i = 2; i < 6; ++i) {
+        const double dLight = a.ProcessSample(L[i]);
+        const double dRadius = b.ProcessSample(M[i] * L[i]) / dLight;
+        expected += C3((dLight - 910) / (1910 - 910 + 0.00001) * 100) + ", " +
+                    C3(dRadius / (2.0 + 0.00001)) + ",\r\n";
+    }
+    expected += "d\r\nR, \r\nFrequency:4 Hz \r\nLight transmission, mean radius, \r\n"
+                "0,7.000,\r\n1,65535.000,\r\n";
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const char* cLocale = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const QString out = Path("export.txt");
+    dialogs.answers = {out};
+    doc.OnExportData();
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    (void)cLocale;
+
+    EXPECT_EQ(ReadAll(out).toStdString(), expected);
+    EXPECT_EQ(dialogs.asked.back().defaultExt, "txt");
+    EXPECT_TRUE(prompt.Shown().empty());
+
+    // Nothing checked: an empty file.
+    doc.GetRecords()->GetAt(0)->m_bChecked = 0;
+    doc.GetRecords()->GetAt(2)->m_bChecked = 0;
+    dialogs.answers = {out};
+    doc.OnExportData();
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(ReadAll(out).size(), 0);
+}
+
+} // namespace
