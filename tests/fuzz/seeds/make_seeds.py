@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+# Writes the small seed inputs of the two fuzz targets, laid out field by field.
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def s(text):
+    u = text.encode('utf-16-le')
+    return b'\xff' + struct.pack('<H', 0xFFFE) + bytes([len(text)]) + u
+
+
+def record(rtype, points, raw=0):
+    b = struct.pack('<i', rtype) + s('A') + s('') + struct.pack('<i', 4)
+    params = bytearray(1024)
+    if rtype in (0, 4):
+        params[0:4] = struct.pack('<f', 2.5)
+        params[4:10] = 'ADP'.encode('utf-16-le')
+        params[36:40] = 'uM'.encode('utf-16-le')
+    b += bytes(params) + s('c') + s('d')
+    b += struct.pack('<I5B', 2026, 12, 16, 8, 30, 5) + struct.pack('<I5B', 2026, 1, 2, 3, 4, 5)
+    b += struct.pack('<iii', 3, 1234, rtype % 4)
+    b += struct.pack('<6d', points, 0, points + 0.5, 0.5, 1, -1)
+    b += struct.pack('<i3dii', points, 1.0, 3000.0, 1.5, 1, points // 2)
+    for i in range(points):
+        b += struct.pack('<3d', i, i + 0.5, -i)
+    if rtype == 4:
+        b += struct.pack('<i', raw) + b''.join(struct.pack('<H', 60000 + i) for i in range(raw))
+    return b
+
+
+def document(records, current=0):
+    return b'zorv' + struct.pack('<iii', 0, len(records), current) + b''.join(records)
+
+
+def old_record(name, comment, c1, c2, block=b''):
+    n = len(c1)
+    length = 16 + len(block) + len(name) + len(comment) + 8 * n
+    b = struct.pack('<H5BH', length, 5, 4, 3, 16, 12, 1999)
+    b += bytes([len(block)]) + block + struct.pack('<H', len(name)) + name
+    b += struct.pack('<H', len(comment)) + comment + b'\x00' + struct.pack('<HB', n, 2)
+    b += b''.join(struct.pack('<f', v) for v in c1) + b''.join(struct.pack('<f', v) for v in c2)
+    return b
+
+
+seeds = {
+    'fuzz_document/empty_list': document([]),
+    'fuzz_document/measurement': document([record(0, 3)], 0),
+    'fuzz_document/raw_and_hidden': document([record(4, 1, 3), record(2, 0), record(3, 1)], 1),
+    'fuzz_document/wrong_magic': b'Zorv' + struct.pack('<iii', 0, 0, 0),
+    'fuzz_oldformat/one_record': old_record(b'Name', b'', [1, 2, 3], [4, 5, 6]),
+    'fuzz_oldformat/two_records': old_record(b'', b'comment', [7], [8], b'\x01\x02\x03\x04\x05')
+    + old_record(b'x', b'y', [], []),
+}
+for name, data in seeds.items():
+    with open(os.path.join(here, name), 'wb') as f:
+        f.write(data)
