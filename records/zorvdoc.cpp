@@ -378,20 +378,25 @@ void CZorvDoc::OnSaveCheckedRecords()
     if (!FileDialogs().GetSaveFileName(rq, path))
         return;
     bool bWrongFile = false;
+    bool bFileError = false;
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         for (int i = 0; i < m_pRecords->GetCount(); ++i) {
             if (!m_pRecords->GetAt(i)->m_bChecked)
                 continue;
-            AppendRecordToFile(path, i);
+            if (AppendRecordToFile(path, i))
+                continue;
             if (!m_bOpenFlag) {
                 bWrongFile = true;
                 break;
             }
+            bFileError = true; // that record is skipped, the others still go
         }
     }
     if (bWrongFile)
         AfxMessageBox(IDS_CANT_ADD_RECORDS);
+    else if (bFileError)
+        AfxMessageBox(IDS_FILE_NOT_OPENED); // once, not per record
 }
 
 QByteArray CZorvDoc::ExportText(bool bUncalibrated) const

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace zorv {
@@ -92,7 +93,9 @@ public:
     // is then cleared) or on a file error (the file is left as it was).
     bool AppendRecordToFile(const QString& path, int nIndex);
 
-    // Appends every checked record to a file that the user chooses.
+    // Appends every checked record to a file that the user chooses. A file
+    // of another kind stops it (message 32911); records that could not be
+    // written are skipped and reported once at the end (message 33039).
     void OnSaveCheckedRecords();
     // Writes the checked records as text to a file that the user chooses.
     void OnExportData();

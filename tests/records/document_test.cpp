@@ -292,6 +292,12 @@ TEST_F(Document, CheckedRecordsAreAppendedToAnotherFile)
         EXPECT_EQ(prompt.ShownIds(), std::vector<int>{32911});
         EXPECT_EQ(ReadAll(Path("other.txt")), foreign);
     }
+
+    // A target that cannot be written is not passed over in silence.
+    prompt.Clear();
+    dialogs.answers = {Path("src.qzv/into.qzv")};
+    doc.OnSaveCheckedRecords();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
 }
 
 // "%.3f" in the C locale, written before the test switches locales.
