@@ -1,0 +1,102 @@
+#pragma once
+// The program's main window around the view: tool bar, menu bar in the chosen
+// language, the status bar that carries controls, closing with the question
+// about changed records, help, and coming forward for a starting copy.
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace zorv {
+
+class CControlStatusBar;
+class CUsbDeviceList;
+class CZorvDoc;
+class CZorvView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the frame in the language of the texts chosen before.
+    explicit CMainFrame(CZorvDoc* pDoc, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Tool bar and status bar; false when either cannot be made.
+    bool OnCreate();
+
+    CZorvDoc* GetActiveDocument() const { return m_pDocument; }
+    CZorvView* GetActiveView() const { return m_pView; }
+    // The view tells the frame that it is its view; the frame shows it.
+    void SetView(CZorvView* pView);
+
+    CControlStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+    QToolBar* GetToolBar() const { return m_wndToolBar; }
+
+    // The menu at a position of the menu bar, null when there is none.
+    QMenu* GetSubMenu(int nPos) const;
+    // The first item with the command id through the whole menu bar (menus
+    // before their submenus), null when there is none.
+    QAction* FindMenuItem(int nCommandId) const;
+    // The tool bar's button of the command, null when there is none.
+    QAction* FindToolBarButton(int nCommandId) const;
+
+    // The Debug menu stays only when the first argument after the program
+    // name asks for it ("debug", "-d" or "/d" in it).
+    void ApplyDebugSwitch(const QStringList& arguments);
+    static bool IsDebugArgument(const QStringList& arguments);
+
+    // Command routing: a handler per command id; a command without one does
+    // nothing. A state handler is asked when a menu opens.
+    void SetCommandHandler(int nCommandId, std::function<void()> handler);
+    void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler);
+    void OnCommand(int nCommandId);
+
+    // The recent-file list's entries, shown in the File menu.
+    void SetRecentFiles(const QStringList& paths);
+
+    // The help file that Help/Content opens.
+    void SetHelpPath(const QString& path) { m_strHelpPath = path; }
+    const QString& GetHelpPath() const { return m_strHelpPath; }
+    void WinHelp();
+
+    // Device arrivals and removals go to the application's device list.
+    void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
+    bool OnDeviceChange(int nEvent, const QString& strPath);
+
+    // A starting copy asked for this window: to the front, restored when
+    // minimised.
+    void ActivateFromOtherCopy();
+
+signals:
+    // The frame closed (after the question about changed records).
+    void frameClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildChannelMenu(QMenu* pMenu, int nChannel);
+    QAction* AddItem(QMenu* pMenu, int nTextId, int nCommandId);
+    void UpdateMenu(QMenu* pMenu);
+    QAction* MakeToolButton(int nCommandId, const QString& iconName);
+
+    CZorvDoc* m_pDocument;
+    CZorvView* m_pView = nullptr;
+    CUsbDeviceList* m_pDevices = nullptr;
+    CControlStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentPlaceholder = nullptr;
+    QList<QAction*> m_recentActions;
+    QString m_strHelpPath;
+    std::map<int, std::function<void()>> m_handlers;
+    std::map<int, std::function<void(QAction*)>> m_updateHandlers;
+};
+
+} // namespace zorv

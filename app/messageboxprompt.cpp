@@ -1,0 +1,135 @@
+#include "app/messageboxprompt.h"
+
+#include "res/texts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
+
+namespace zorv {
+namespace {
+
+constexpr int IDS_APP_TITLE = 57344;
+constexpr int IDS_QUESTION_CAPTION = 33024;
+constexpr int IDP_SAVE_CHANGES = 32910;
+
+QWidget* DialogParent()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+// The default extension goes onto a name typed without one.
+QString WithDefaultExt(const QString& path, const QString& ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
+void Prepare(QFileDialog& dlg, const FileDialogRequest& r)
+{
+    if (!r.title.isEmpty())
+        dlg.setWindowTitle(r.title);
+    if (!r.folder.isEmpty())
+        dlg.setDirectory(r.folder);
+    if (!r.defaultName.isEmpty())
+        dlg.selectFile(r.defaultName);
+    const QString filter = FileDialogFilterForQt(r.filter);
+    if (!filter.isEmpty())
+        dlg.setNameFilter(filter);
+    if (!r.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(r.defaultExt);
+}
+
+} // namespace
+
+CMessageBoxPrompt::CMessageBoxPrompt(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString CMessageBoxPrompt::Caption(int nTextId)
+{
+    return LoadText(nTextId == IDP_SAVE_CHANGES ? IDS_QUESTION_CAPTION : IDS_APP_TITLE);
+}
+
+int CMessageBoxPrompt::Message(const QString& text, unsigned type, int nTextId)
+{
+    if (QThread::currentThread() == thread())
+        return Show(text, type, nTextId);
+    int nResult = IDCANCEL;
+    QMetaObject::invokeMethod(
+        this, [&] { nResult = Show(text, type, nTextId); }, Qt::BlockingQueuedConnection);
+    return nResult;
+}
+
+int CMessageBoxPrompt::Show(const QString& text, unsigned type, int nTextId)
+{
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(Caption(nTextId));
+    box.setText(text);
+    switch (type & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default:
+        // Closing a Yes/No box without an answer counts as No.
+        return (type & 0xF) == MB_YESNO ? IDNO : ((type & 0xF) == MB_OK ? IDOK : IDCANCEL);
+    }
+}
+
+bool CQtFileDialogs::GetOpenFileName(const FileDialogRequest& request, QString& path)
+{
+    QFileDialog dlg(DialogParent());
+    Prepare(dlg, request);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    // A new name is accepted: the document creates the file.
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    path = WithDefaultExt(dlg.selectedFiles().first(), request.defaultExt);
+    return true;
+}
+
+bool CQtFileDialogs::GetSaveFileName(const FileDialogRequest& request, QString& path)
+{
+    QFileDialog dlg(DialogParent());
+    Prepare(dlg, request);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.bConfirmOverwrite);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    path = WithDefaultExt(dlg.selectedFiles().first(), request.defaultExt);
+    return true;
+}
+
+} // namespace zorv

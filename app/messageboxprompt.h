@@ -1,0 +1,33 @@
+#pragma once
+// Messages and questions of the lower folders as message boxes, shown on the
+// user-interface thread whichever thread asks; file names through the file
+// dialogs.
+#include "lib/filedialogs.h"
+#include "lib/prompt.h"
+
+#include <QObject>
+
+namespace zorv {
+
+class CMessageBoxPrompt : public QObject, public IPrompt {
+    Q_OBJECT
+public:
+    explicit CMessageBoxPrompt(QObject* parent = nullptr);
+    // Another thread waits until the user has answered.
+    int Message(const QString& text, unsigned type, int nTextId) override;
+
+    // The caption of a message: the application title, or "Question" for the
+    // question about changed records.
+    static QString Caption(int nTextId);
+
+private:
+    int Show(const QString& text, unsigned type, int nTextId);
+};
+
+class CQtFileDialogs : public IFileDialogs {
+public:
+    bool GetOpenFileName(const FileDialogRequest& request, QString& path) override;
+    bool GetSaveFileName(const FileDialogRequest& request, QString& path) override;
+};
+
+} // namespace zorv

@@ -1,0 +1,283 @@
+#include "app/zorvapp.h"
+
+#include "app/aboutdlg.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/messageboxprompt.h"
+#include "app/singleinstance.h"
+#include "instrument/measurementengine.h"
+#include "lib/prompt.h"
+#include "lib/uilanguage.h"
+#include "records/registry.h"
+#include "records/settingsstore.h"
+#include "records/zorvdoc.h"
+#include "res/texts.h"
+#include "view/zorvview.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+// Program-wide objects and their order. Before main() runs, static
+// construction makes the single-instance names (app/singleinstance.cpp), the
+// thread-start lock, the record-list lock g_csRecords, the measurement engine
+// g_engine and the settings store g_settings; none of them needs another at
+// construction. The application object is made in main() right after the Qt
+// application, so that its device watch has an event loop; it goes first at
+// exit: ExitInstance stops and awaits every reading thread before the frame,
+// the document and the Qt application go, and the static objects follow.
+
+namespace zorv {
+namespace {
+
+constexpr int IDS_FILE_NOT_OPENED = 33039;
+const QString kRecentSection = QStringLiteral("Recent File List");
+
+CZorvApp* g_pApp = nullptr;
+
+} // namespace
+
+CZorvApp* AfxGetApp() { return g_pApp; }
+
+void CCommandLineInfo::Parse(const QStringList& args)
+{
+    arguments = args;
+    strFileName.clear();
+    // A first argument that is no switch names a document. Here a full path
+    // starts with "/" too, so "/" begins a switch only as a single word ("/d").
+    if (args.size() > 1 && !args[1].isEmpty()) {
+        const QString& a = args[1];
+        const bool bSwitch = a.startsWith(QLatin1Char('-')) ||
+                             (a.startsWith(QLatin1Char('/')) && a.indexOf(QLatin1Char('/'), 1) < 0);
+        if (!bSwitch)
+            strFileName = a;
+    }
+    bDebug = CMainFrame::IsDebugArgument(args);
+}
+
+CZorvApp::CZorvApp()
+    : m_pInstance(std::make_unique<CSingleInstance>())
+{
+    g_pApp = this;
+}
+
+CZorvApp::~CZorvApp()
+{
+    m_pWatcher.reset();
+    delete m_pMainWnd; // with the view, before the document it shows
+    m_pMainWnd = nullptr;
+    m_pView = nullptr;
+    m_pDocument.reset();
+    if (m_pPrompt) {
+        SetPrompt(nullptr);
+        m_pPrompt.reset();
+    }
+    if (m_pFileDialogs) {
+        SetFileDialogs(nullptr);
+        m_pFileDialogs.reset();
+    }
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+void CZorvApp::SetInstanceNames(const QString& lockName, const QString& serverName)
+{
+    m_pInstance->SetNames(lockName, serverName);
+}
+
+QString CZorvApp::HelpFilePath()
+{
+    // The program's path with the extension ".chm"; an installed program
+    // keeps it with its shared files.
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString name = exe.completeBaseName() + QStringLiteral(".chm");
+    const QString beside = exe.dir().filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString shared = QDir(exe.dir().filePath(QStringLiteral("../share/zorv"))).filePath(name);
+    if (QFileInfo::exists(shared))
+        return QDir::cleanPath(shared);
+    return beside;
+}
+
+bool CZorvApp::InitInstance(const QStringList& arguments)
+{
+    // 1. Only one copy: a later one hands over to the running one and ends
+    // without a window or a message, whether or not the other answered.
+    if (!m_pInstance->TryBecomeFirst()) {
+        m_pInstance->HandOverToRunningCopy(200);
+        return false;
+    }
+
+    // Messages and file names of the lower folders go to the user from now on.
+    m_pPrompt = std::make_unique<CMessageBoxPrompt>();
+    SetPrompt(m_pPrompt.get());
+    m_pFileDialogs = std::make_unique<CQtFileDialogs>();
+    SetFileDialogs(m_pFileDialogs.get());
+
+    // 5. Help file; 6. the maker's key (the profile is Tarvik/zorv).
+    m_strHelpPath = HelpFilePath();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(LoadText(57344));
+
+    // 7. The recent-file list, four entries.
+    LoadStdProfileSettings();
+
+    // 8. The language, before any window loads its texts.
+    if (g_settings.IsLanguageNotEnglish())
+        SetUILanguage(LANG_RUSSIAN, SUBLANG_NEUTRAL);
+    else
+        SetUILanguage(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    QCoreApplication::setApplicationName(LoadText(57344));
+
+    // The settings store reads the instrument's status through the engine.
+    g_settings.SetStatusSource([](int nChannel) { return g_engine.GetStatus(nChannel); });
+
+    // 9. The document with its frame and view.
+    m_pDocument = std::make_unique<CZorvDoc>();
+    m_pMainWnd = new CMainFrame(m_pDocument.get());
+    if (!m_pMainWnd->OnCreate()) {
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+        return false;
+    }
+    m_pView = new CZorvView(m_pDocument.get(), m_pMainWnd);
+    m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
+    m_pMainWnd->SetView(m_pView);
+    m_pMainWnd->SetHelpPath(m_strHelpPath);
+    m_pMainWnd->SetDeviceList(&m_devices);
+    RegisterCommands();
+    m_pMainWnd->SetRecentFiles(m_recentFiles);
+    connect(m_pMainWnd, &CMainFrame::frameClosed, this, &CZorvApp::mainFrameClosed);
+
+    // 10. The command line: a document argument must open (nothing is read
+    // from it here; File/Open follows a second after start in any case).
+    m_cmdInfo.Parse(arguments);
+    m_pMainWnd->ApplyDebugSwitch(arguments);
+    if (!m_cmdInfo.strFileName.isEmpty()) {
+        QFile f(m_cmdInfo.strFileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            AfxMessageBox(IDS_FILE_NOT_OPENED);
+            return false;
+        }
+        AddToRecentFileList(QFileInfo(m_cmdInfo.strFileName).absoluteFilePath());
+    }
+
+    // 11. Show the main window; from now on a starting copy finds it.
+    m_pMainWnd->show();
+    connect(m_pInstance.get(), &CSingleInstance::activateRequested, m_pMainWnd,
+            &CMainFrame::ActivateFromOtherCopy);
+    m_pInstance->Listen();
+
+    // 12. Device arrivals and removals.
+    m_devices.RegisterForNotifications();
+    m_pWatcher = std::make_unique<CUsbDeviceWatcher>(m_devices);
+    return true;
+}
+
+int CZorvApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    // Every reading thread has ended before anything it uses goes away.
+    g_engine.StopAllReadingThreads();
+    return 0;
+}
+
+void CZorvApp::RegisterCommands()
+{
+    m_pMainWnd->SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    m_pMainWnd->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { RunPrinterSetup(); });
+    for (int id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + kRecentFileCount; ++id)
+        m_pMainWnd->SetCommandHandler(id, [this, id] { OnOpenRecentFile(id); });
+}
+
+void CZorvApp::LoadStdProfileSettings()
+{
+    Registry reg(RegistryScope::User);
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString path = reg.GetString(kRecentSection, QStringLiteral("File%1").arg(i));
+        if (!path.isEmpty())
+            m_recentFiles << path;
+    }
+    m_bRecentLoaded = true;
+}
+
+void CZorvApp::SaveStdProfileSettings()
+{
+    if (!m_bRecentLoaded)
+        return;
+    Registry reg(RegistryScope::User);
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (i <= m_recentFiles.size())
+            reg.WriteString(kRecentSection, key, m_recentFiles[i - 1]);
+        else
+            reg.DeleteValue(kRecentSection, key);
+    }
+}
+
+void CZorvApp::AddToRecentFileList(const QString& path)
+{
+    if (!m_bRecentLoaded || path.isEmpty())
+        return;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    m_recentFiles.removeAll(full);
+    m_recentFiles.prepend(full);
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+    if (m_pMainWnd)
+        m_pMainWnd->SetRecentFiles(m_recentFiles);
+}
+
+bool CZorvApp::OnOpenRecentFile(int nCommandId)
+{
+    const int nIndex = nCommandId - ID_FILE_MRU_FILE1;
+    if (nIndex < 0 || nIndex >= m_recentFiles.size())
+        return true;
+    const QString path = m_recentFiles[nIndex];
+    if (!QFileInfo::exists(path)) {
+        AfxMessageBox(IDS_FILE_NOT_OPENED, MB_OK);
+        return true; // the entry stays
+    }
+    // The document asks about changed records, leaves the imported mode and
+    // opens the file; a file it cannot load leaves the list.
+    if (m_pDocument && !m_pDocument->OpenDocument(path)) {
+        m_recentFiles.removeAll(path);
+        if (m_pMainWnd)
+            m_pMainWnd->SetRecentFiles(m_recentFiles);
+    }
+    return true;
+}
+
+void CZorvApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.exec();
+}
+
+QPrinter* CZorvApp::GetPrinter()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    return m_pPrinter.get();
+}
+
+void CZorvApp::RunPrinterSetup()
+{
+    QPrinter* pPrinter = GetPrinter();
+    QPrintDialog dlg(pPrinter, m_pMainWnd);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dlg.exec();
+}
+
+QString CZorvApp::GetPrinterDeviceName() const
+{
+    return m_pPrinter ? m_pPrinter->printerName() : QString();
+}
+
+} // namespace zorv

@@ -1,0 +1,95 @@
+#pragma once
+// The application object: start-up as the single running copy, the language,
+// the document with its frame and view, the recent-file list, the about box,
+// the printer, and the order in which everything ends.
+#include "instrument/usbdevicelist.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+
+namespace zorv {
+
+class CAboutDlg;
+class CMainFrame;
+class CMessageBoxPrompt;
+class CQtFileDialogs;
+class CSingleInstance;
+class CZorvDoc;
+class CZorvView;
+
+// The command line as the start-up reads it.
+struct CCommandLineInfo {
+    QStringList arguments;   // with the program name first
+    QString strFileName;     // a document argument, or empty
+    bool bDebug = false;     // the Debug menu stays
+    void Parse(const QStringList& args);
+};
+
+class CZorvApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRecentFileCount = 4;
+
+    CZorvApp();
+    ~CZorvApp() override;
+
+    // Tests: lock and server names of their own (full paths may be given).
+    void SetInstanceNames(const QString& lockName, const QString& serverName);
+
+    // False when the program is to end: another copy runs (it was asked to
+    // come forward) or the start failed.
+    bool InitInstance(const QStringList& arguments);
+    // Writes the recent-file list back, then stops every reading thread and
+    // waits for it. Returns the exit code.
+    int ExitInstance();
+
+    void AddToRecentFileList(const QString& path);
+    const QStringList& GetRecentFiles() const { return m_recentFiles; }
+    bool OnOpenRecentFile(int nCommandId);
+    void OnAppAbout();
+    void RunPrinterSetup();
+    // The device name of the application's printer; empty while none is chosen.
+    QString GetPrinterDeviceName() const;
+    // The application's printer, made for the default printer when first asked.
+    QPrinter* GetPrinter();
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd; }
+    CZorvDoc* GetDocument() const { return m_pDocument.get(); }
+    CZorvView* GetView() const { return m_pView; }
+    CSingleInstance* GetInstance() const { return m_pInstance.get(); }
+    const QString& GetHelpPath() const { return m_strHelpPath; }
+
+    CUsbDeviceList m_devices;
+    CCommandLineInfo m_cmdInfo;
+
+signals:
+    // The main frame has closed; the event loop may end.
+    void mainFrameClosed();
+
+private:
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+    void RegisterCommands();
+    static QString HelpFilePath();
+
+    std::unique_ptr<CSingleInstance> m_pInstance;
+    std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
+    std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
+    std::unique_ptr<CZorvDoc> m_pDocument;
+    CMainFrame* m_pMainWnd = nullptr; // deleted with the application
+    CZorvView* m_pView = nullptr;     // owned by the frame
+    std::unique_ptr<CUsbDeviceWatcher> m_pWatcher;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    QStringList m_recentFiles;
+    QString m_strHelpPath;
+    bool m_bRecentLoaded = false;
+};
+
+// The one application object, null before it is made and after it is gone.
+CZorvApp* AfxGetApp();
+
+} // namespace zorv

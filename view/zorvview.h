@@ -1,0 +1,65 @@
+#pragma once
+// The main window's view: the record list of the open document. For now it
+// shows the records' names; the curve window, the instrument supervision and
+// the commands come with their own work.
+#include "records/zorvdoc.h"
+
+#include <QBasicTimer>
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class QTableView;
+
+namespace zorv {
+
+class CRecordListModel;
+
+class CZorvView : public QWidget, public IZorvDocView {
+    Q_OBJECT
+public:
+    explicit CZorvView(CZorvDoc* pDoc, QWidget* parent = nullptr);
+    ~CZorvView() override;
+
+    CZorvDoc* GetDocument() const { return m_pDocument; }
+
+    // Where the document's additions to the recent-file list go (the
+    // application's list); unset, they are dropped.
+    void SetRecentFileSink(std::function<void(const QString&)> sink) { m_fnRecent = std::move(sink); }
+
+    // Greys or enables what does not apply to an imported list.
+    void SetImportedMode(bool bImported);
+
+    // IZorvDocView
+    void SetRecordCount(int nCount) override;
+    void ShowCurrentRecord(int nRow) override;
+    int GetFirstSelectedRecord() override;
+    void RedrawCurves() override;
+    void LeaveImportedMode() override;
+    bool IsUncalibrated() override { return m_bUncalibrated != 0; }
+    void SetMainWindowTitle(const QString& title) override;
+    void AddToRecentFileList(const QString& path) override;
+
+    QTableView* GetListCtrl() const { return m_list; }
+    // True once the first-second Open command has run.
+    bool IsStartupOpenDone() const { return m_bStartupOpenDone; }
+
+    int m_bImported = 0;
+    int m_bUncalibrated = 0;
+    // When the view's window was created; the Open dialog follows a second later.
+    qint64 m_timeStart = 0;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    CZorvDoc* m_pDocument;
+    QTableView* m_list = nullptr;
+    CRecordListModel* m_pModel = nullptr;
+    QBasicTimer m_timer1;
+    bool m_bStartupOpenDone = false;
+    std::function<void(const QString&)> m_fnRecent;
+};
+
+} // namespace zorv
