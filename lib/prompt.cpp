@@ -39,4 +39,9 @@ int AfxMessageBox(int nIdPrompt, unsigned type)
     return Prompt().Message(LoadText(nIdPrompt), type, nIdPrompt);
 }
 
+int MessageBoxWithCaption(int nIdPrompt, int nIdCaption, unsigned type)
+{
+    return Prompt().MessageWithCaption(LoadText(nIdPrompt), LoadText(nIdCaption), type, nIdPrompt);
+}
+
 } // namespace zorv

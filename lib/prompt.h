@@ -34,6 +34,12 @@ public:
     // May be called from any thread; the implementation shows it on the
     // user-interface thread. nTextId is the text's id, or 0 for a composed text.
     virtual int Message(const QString& text, unsigned type, int nTextId) = 0;
+    // The same with a caption of its own in place of the application title.
+    virtual int MessageWithCaption(const QString& text, const QString& caption, unsigned type, int nTextId)
+    {
+        (void)caption;
+        return Message(text, type, nTextId);
+    }
 };
 
 // Sets the prompt in use (not owned); null restores the default, which writes
@@ -44,5 +50,7 @@ IPrompt& Prompt();
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 // The text of the id in the chosen language.
 int AfxMessageBox(int nIdPrompt, unsigned type = MB_OK);
+// The text of nIdPrompt under the caption of nIdCaption.
+int MessageBoxWithCaption(int nIdPrompt, int nIdCaption, unsigned type);
 
 } // namespace zorv
