@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace zorv {
 
@@ -19,6 +18,7 @@ static_assert(std::endian::native == std::endian::little, "the record layout ass
 namespace {
 constexpr qint64 kParamBytes = PARAM_WORDS * 4;
 constexpr qint64 kPointBytes = 3 * 8;
+constexpr int32_t kChunkPoints = 256; // curve points moved per archive call
 
 template <class T>
 T* CopyArray(const T* src, qint64 n)
@@ -220,15 +220,16 @@ bool CListDataItem::Serialize(CArchive& ar)
         ar.WriteDouble(m_dCheckMeanRadius);
         ar.WriteInt32(m_bCalibrated);
         ar.WriteInt32(m_nCheckPoint);
-        if (nPoints > 0) {
-            // Point by point: curve 0, 1, 2.
-            std::vector<double> block(static_cast<size_t>(nPoints) * 3);
-            for (int32_t i = 0; i < nPoints; ++i) {
-                block[3 * i] = m_pMeanLevel ? m_pMeanLevel[i] : 0.0;
-                block[3 * i + 1] = m_pLightLevel ? m_pLightLevel[i] : 0.0;
-                block[3 * i + 2] = m_pMeanRadius ? m_pMeanRadius[i] : 0.0;
+        // Point by point: curve 0, 1, 2, in pieces of kChunkPoints.
+        double chunk[3 * kChunkPoints];
+        for (int32_t i0 = 0; i0 < nPoints; i0 += kChunkPoints) {
+            const int32_t n = std::min(kChunkPoints, nPoints - i0);
+            for (int32_t k = 0; k < n; ++k) {
+                chunk[3 * k] = m_pMeanLevel ? m_pMeanLevel[i0 + k] : 0.0;
+                chunk[3 * k + 1] = m_pLightLevel ? m_pLightLevel[i0 + k] : 0.0;
+                chunk[3 * k + 2] = m_pMeanRadius ? m_pMeanRadius[i0 + k] : 0.0;
             }
-            ar.WriteBytes(block.data(), nPoints * kPointBytes);
+            ar.WriteBytes(chunk, n * kPointBytes);
         }
         if (m_nType == RECORD_RAW_MEASUREMENT) {
             const int32_t nRaw = m_pDeviceRawData ? std::max<int32_t>(m_nRawCount, 0) : 0;
@@ -259,19 +260,20 @@ bool CListDataItem::Serialize(CArchive& ar)
         return false;
     }
     if (t.m_nPoints > 0) {
-        const size_t n = static_cast<size_t>(t.m_nPoints);
-        std::vector<double> block(n * 3);
-        if (!ar.ReadBytes(block.data(), t.m_nPoints * kPointBytes)) {
-            t.m_nPoints = 0;
-            return false;
-        }
-        t.m_pMeanLevel = new double[n];
-        t.m_pLightLevel = new double[n];
-        t.m_pMeanRadius = new double[n];
-        for (size_t i = 0; i < n; ++i) {
-            t.m_pMeanLevel[i] = block[3 * i];
-            t.m_pLightLevel[i] = block[3 * i + 1];
-            t.m_pMeanRadius[i] = block[3 * i + 2];
+        const size_t nAll = static_cast<size_t>(t.m_nPoints);
+        t.m_pMeanLevel = new double[nAll];
+        t.m_pLightLevel = new double[nAll];
+        t.m_pMeanRadius = new double[nAll];
+        double chunk[3 * kChunkPoints];
+        for (int32_t i0 = 0; i0 < t.m_nPoints; i0 += kChunkPoints) {
+            const int32_t n = std::min(kChunkPoints, t.m_nPoints - i0);
+            if (!ar.ReadBytes(chunk, n * kPointBytes))
+                return false;
+            for (int32_t k = 0; k < n; ++k) {
+                t.m_pMeanLevel[i0 + k] = chunk[3 * k];
+                t.m_pLightLevel[i0 + k] = chunk[3 * k + 1];
+                t.m_pMeanRadius[i0 + k] = chunk[3 * k + 2];
+            }
         }
     }
     if (t.m_nType == RECORD_RAW_MEASUREMENT) {
