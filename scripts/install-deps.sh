@@ -9,7 +9,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 
 missing=()

@@ -7,6 +7,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 "$root/scripts/build.sh"
 
+# A locale that writes decimal commas, generated privately, so that the tests can
+# show that files and exports stay in the C locale.
+if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
+  mkdir -p "$root/build/locales"
+  if [ ! -d "$root/build/locales/de_DE.UTF-8" ]; then
+    localedef -i de_DE -f UTF-8 "$root/build/locales/de_DE.UTF-8" >/dev/null 2>&1 || true
+  fi
+  export LOCPATH="$root/build/locales"
+fi
+
 fuzz_seconds="${FUZZ_SECONDS:-30}"
 if [ "$fuzz_seconds" != "0" ] && command -v clang++ >/dev/null && \
    ls "$root"/tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
