@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -52,6 +54,20 @@ bool DeviceNumbersReports(const QString& path)
         return false;
     const QByteArray d = f.readAll();
     return ReportDescriptorHasReportIds(reinterpret_cast<const uint8_t*>(d.constData()), static_cast<int>(d.size()));
+}
+
+// hidapi takes any path it is given and fails badly on files that are no
+// hidraw node; only those are handed to it.
+bool IsHidrawNode(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const QString subsystem = QFileInfo(QStringLiteral("/sys/dev/char/%1:%2/subsystem")
+                                            .arg(major(st.st_rdev))
+                                            .arg(minor(st.st_rdev)))
+                                  .canonicalFilePath();
+    return subsystem.endsWith(QStringLiteral("/hidraw"));
 }
 
 // One hidapi handle. Reads go through a drain thread that keeps the driver's
@@ -229,6 +245,8 @@ std::vector<HidDeviceEntry> HidapiBackend::Enumerate()
 std::unique_ptr<HidHandle> HidapiBackend::Open(const QString& path)
 {
     const QByteArray p = path.toLocal8Bit();
+    if (!IsHidrawNode(p))
+        return nullptr;
     hid_device* dev = hid_open_path(p.constData());
     if (!dev)
         return nullptr;

@@ -1,0 +1,234 @@
+// Reading threads against the simulated instrument: points on the right
+// channels, status bytes, unplugging, duplicate threads and shutdown.
+#include "instrument/measurementengine.h"
+#include "tests/support/siminstrument.h"
+#include "tests/support/testclock.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+// Polls in real time; the reading threads run on the test clock, so a few
+// seconds of instrument time pass in milliseconds.
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+struct LogLines {
+    std::mutex mx;
+    QStringList lines;
+    LogLines()
+    {
+        SetHidLogSink([this](const QString& line) {
+            std::lock_guard<std::mutex> lock(mx);
+            lines << line;
+        });
+    }
+    ~LogLines() { SetHidLogSink(nullptr); }
+    int Count(const QString& text)
+    {
+        std::lock_guard<std::mutex> lock(mx);
+        return static_cast<int>(lines.filter(text).size());
+    }
+};
+
+struct Fixture {
+    TestClock clock;
+    SimInstrument sim;
+    LogLines log;
+    std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
+
+    void Start(const QString& path, int channel, int productId = 0)
+    {
+        CChannelParam p;
+        p.nVendorId = INSTRUMENT_VENDOR_ID;
+        p.nProductId = productId;
+        p.nDeviceIndex = channel;
+        p.nChannel = channel;
+        p.strDevicePath = path;
+        e->StartReadingThread(&p);
+        e->m_evStart[channel].Set();
+    }
+    bool Reading(int ch) { return e->m_device[ch].IsConnected(); }
+};
+
+std::vector<uint8_t> Command(std::initializer_list<uint8_t> cmd)
+{
+    std::vector<uint8_t> r(65, 0);
+    std::copy(cmd.begin(), cmd.end(), r.begin() + 1);
+    return r;
+}
+
+} // namespace
+
+TEST(ReadingThread, OneChannelDeviceFillsItsChannel)
+{
+    Fixture f;
+    const QString path = f.sim.PlugOneChannel(2, 0x0232);
+    f.sim.SetLight(path, 0, 1500, 40);
+    f.sim.SetSerialNumber(path, 1047);
+    f.e->SetStateRecording(2);
+    f.Start(path, 2);
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetPointCount(2) >= 12; }));
+    EXPECT_TRUE(f.e->IsStateIdle(2));
+    EXPECT_FALSE(f.e->IsTwoChannelMode());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(f.e->GetMeanLevel(2, i), 1500.0) << i;
+    EXPECT_GT(f.e->GetMeanRadius(2, 11), 0.0);
+    for (int ch : {0, 1, 3})
+        EXPECT_EQ(f.e->GetPointCount(ch), 0);
+    // Three seconds carry the whole status table.
+    EXPECT_EQ(f.e->GetSerialNumber(2), 1047);
+    EXPECT_EQ(f.e->GetModel(2), 232);
+    // The first command switches the stirrer off.
+    const auto w = f.sim.Written(path);
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w[0], Command({0, 0, 128, 0}));
+    EXPECT_EQ(f.e->m_device[2].GetLostReports(), 0);
+}
+
+TEST(ReadingThread, TwoChannelDeviceFillsBothChannels)
+{
+    Fixture f;
+    const QString path = f.sim.PlugTwoChannel();
+    f.sim.SetLight(path, 0, 1000);
+    f.sim.SetLight(path, 1, 3000);
+    f.sim.SetFirmware(path, 2, 7);
+    f.Start(path, 0, TWO_CHANNEL_PRODUCT_ID);
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetPointCount(1) >= 12; }));
+    EXPECT_TRUE(f.e->IsTwoChannelMode());
+    EXPECT_EQ(f.e->GetMeanLevel(0, 5), 1000.0);
+    EXPECT_EQ(f.e->GetMeanLevel(1, 5), 3000.0);
+    EXPECT_EQ(f.e->GetPointCount(2), 0);
+    EXPECT_EQ(f.e->GetModel(0), 220);
+    int major = 0, minor = 0;
+    f.e->GetFirmwareVersion(0, &major, &minor);
+    EXPECT_EQ(major * 10 + minor, 27);
+    const auto w = f.sim.Written(path);
+    ASSERT_GE(w.size(), 4u);
+    for (uint8_t k = 0; k < 4; ++k)
+        EXPECT_EQ(w[k], Command({k, 0, 128, 0}));
+    // The device takes up a command; its status comes back through the reports.
+    f.e->SetStirringSpeed(1, 900);
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetStirringSpeed(1) == 9; }));
+}
+
+TEST(ReadingThread, UnplugEndsTheThreadCleanly)
+{
+    Fixture f;
+    const QString path = f.sim.PlugOneChannel(0);
+    f.sim.SetLight(path, 0, 800);
+    f.Start(path, 0);
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetPointCount(0) >= 2; }));
+    f.sim.Unplug(path);
+    ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[0]->IsSet() && f.e->GetReadingThreadCount() == 0; }));
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Open device ") + path), 1);
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Device disconnected ") + path), 1);
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Close device ") + path), 1);
+    EXPECT_EQ(f.sim.OpenHandles(path), 0);
+    // Curves and status keep their last values.
+    const int n = f.e->GetPointCount(0);
+    EXPECT_GE(n, 2);
+    EXPECT_EQ(f.e->GetMeanLevel(0, n - 1), 800.0);
+}
+
+TEST(ReadingThread, DuplicateThreadLeavesTheLiveChannelAlone)
+{
+    Fixture f;
+    const QString path = f.sim.PlugOneChannel(1);
+    f.Start(path, 1);
+    ASSERT_TRUE(WaitFor([&] { return f.Reading(1); }));
+    f.e->SetStateRecording(1);
+    f.e->m_channel[1].nSettingsSent = 1;
+
+    CChannelParam dup;
+    dup.nVendorId = INSTRUMENT_VENDOR_ID;
+    dup.nDeviceIndex = 1;
+    dup.nChannel = 1;
+    dup.strDevicePath = path;
+    f.e->StartReadingThread(&dup);
+    ASSERT_TRUE(WaitFor([&] { return f.e->m_nRestart[1].load() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 1; }));
+    EXPECT_TRUE(f.e->IsStateRecording(1)); // no reset to idle by the duplicate
+    EXPECT_EQ(f.e->m_channel[1].nSettingsSent, 1);
+    EXPECT_EQ(f.sim.OpenHandles(path), 2); // one device object: read and write handle
+
+    // The restart lets the thread survive one stop; the next stop ends it.
+    f.e->m_evStop[1].Set();
+    ASSERT_TRUE(WaitFor([&] { return f.e->m_nRestart[1].load() == 0; }));
+    EXPECT_TRUE(f.Reading(1));
+    f.e->m_evStop[1].Set();
+    ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[1]->IsSet(); }));
+    EXPECT_FALSE(f.Reading(1));
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Device disconnected ")), 0);
+}
+
+TEST(ReadingThread, OpenFailureEndsTheThread)
+{
+    Fixture f;
+    f.e->m_nRestart[3] = 2;
+    f.Start(QStringLiteral("/dev/hidraw-nowhere"), 3);
+    ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 0; }));
+    EXPECT_FALSE(f.e->m_pevRunning[3]->IsSet());
+    EXPECT_EQ(f.e->m_nRestart[3].load(), 0);
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Open device /dev/hidraw-nowhere")), 1);
+    EXPECT_EQ(f.log.Count(QStringLiteral(" Close device ")), 0);
+}
+
+TEST(ReadingThread, ShutdownEndsEveryThread)
+{
+    Fixture f;
+    const QString two = f.sim.PlugTwoChannel();
+    const QString three = f.sim.PlugOneChannel(3);
+    f.Start(two, 0, TWO_CHANNEL_PRODUCT_ID);
+    f.Start(three, 3);
+    // One more that still waits for its start event.
+    CChannelParam waiting;
+    waiting.nChannel = 2;
+    waiting.nDeviceIndex = 2;
+    waiting.strDevicePath = three;
+    f.e->StartReadingThread(&waiting);
+    ASSERT_TRUE(WaitFor([&] { return f.Reading(0) && f.Reading(3) && f.e->m_pevRunning[2]->IsSet(); }));
+    f.e->m_nRestart[0] = 5; // pending restarts do not keep a thread alive at shutdown
+
+    f.e->StopAllReadingThreads();
+    EXPECT_EQ(f.e->GetReadingThreadCount(), 0);
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+        EXPECT_FALSE(f.e->m_pevRunning[ch]->IsSet()) << ch;
+        EXPECT_FALSE(f.Reading(ch)) << ch;
+    }
+    EXPECT_EQ(f.sim.OpenHandles(two), 0);
+    EXPECT_EQ(f.sim.OpenHandles(three), 0);
+    // No thread starts after the shutdown.
+    f.Start(three, 3);
+    EXPECT_EQ(f.e->GetReadingThreadCount(), 0);
+
+    // The destructor does the same for an engine whose threads still run.
+    auto e2 = std::make_unique<CMeasurementEngine>();
+    CChannelParam p;
+    p.nChannel = 1;
+    p.nDeviceIndex = 1;
+    p.strDevicePath = three;
+    e2->StartReadingThread(&p);
+    e2->m_evStart[1].Set();
+    ASSERT_TRUE(WaitFor([&] { return e2->m_device[1].IsConnected(); }));
+    e2.reset();
+    EXPECT_EQ(f.sim.OpenHandles(three), 0);
+}

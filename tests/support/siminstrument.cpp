@@ -1,0 +1,348 @@
+#include "tests/support/siminstrument.h"
+
+#include "lib/clock.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace zorv::test {
+
+struct SimInstrument::Queue {
+    std::deque<Report> reports;
+    int64_t lost = 0;
+};
+
+struct SimInstrument::Device {
+    HidDeviceEntry entry;
+    bool twoChannel = false;
+    bool instrument = false;
+    bool plugged = true;
+    bool autoReports = true;
+    bool openFails = false;
+    bool writeStalls = false;
+    int level[2] = {20000, 20000};
+    int fluctuation[2] = {0, 0};
+    uint8_t status[256] = {};
+    uint8_t statusIndex = 0;
+    int64_t t0Ms = 0;
+    int64_t samplesSent = 0; // per channel
+    std::vector<std::shared_ptr<Queue>> queues;
+    std::vector<std::vector<uint8_t>> written;
+
+    int SamplesPerReport() const { return twoChannel ? 15 : 30; }
+
+    void Push(const Report& r)
+    {
+        for (auto& q : queues) {
+            if (static_cast<int>(q->reports.size()) >= QUEUE_LIMIT)
+                ++q->lost;
+            else
+                q->reports.push_back(r);
+        }
+    }
+
+    uint16_t Sample(int k, int64_t i) const
+    {
+        const int v = level[k] + ((i & 1) ? fluctuation[k] : -fluctuation[k]);
+        return static_cast<uint16_t>(std::clamp(v, 0, 65535));
+    }
+
+    // Makes the reports that the time since the last call asks for.
+    void Generate()
+    {
+        const int64_t now = Clock().NowMs();
+        if (!plugged || !instrument || !autoReports || queues.empty()) {
+            t0Ms = now;
+            samplesSent = 0;
+            return;
+        }
+        const int64_t due = (now - t0Ms) * 3200 / 1000;
+        const int per = SamplesPerReport();
+        while (due - samplesSent >= per) {
+            std::vector<uint16_t> a(per), b;
+            for (int i = 0; i < per; ++i)
+                a[i] = Sample(0, samplesSent + i);
+            if (twoChannel) {
+                b.resize(per);
+                for (int i = 0; i < per; ++i)
+                    b[i] = Sample(1, samplesSent + i);
+            }
+            samplesSent += per;
+            Push(MakeReport(statusIndex, status[statusIndex], a, b));
+            ++statusIndex;
+        }
+    }
+
+    // The device takes up its commands into its status bytes.
+    void Execute(const uint8_t* report)
+    {
+        const uint8_t* cmd = report + 1;
+        int k = 0;
+        if (twoChannel) {
+            if (cmd[0] > 1)
+                return;
+            k = cmd[0];
+        }
+        if (cmd[1])
+            status[k ? 9 : 7] = cmd[1];
+        if (cmd[2] == 128)
+            status[k ? 14 : 12] = 0;
+        else if (cmd[2] == 192)
+            status[k ? 14 : 12] = 1;
+        else if (cmd[2])
+            status[k ? 13 : 11] = cmd[2];
+    }
+};
+
+Report MakeReport(uint8_t statusIndex, uint8_t statusValue, const std::vector<uint16_t>& first,
+                  const std::vector<uint16_t>& second)
+{
+    Report r{};
+    r[1] = statusIndex;
+    r[2] = statusValue;
+    r[3] = static_cast<uint8_t>(first.size());
+    r[4] = static_cast<uint8_t>(second.size());
+    size_t off = 5;
+    for (const auto* v : {&first, &second})
+        for (uint16_t s : *v) {
+            if (off + 1 >= r.size())
+                break;
+            r[off++] = static_cast<uint8_t>(s & 0xFF);
+            r[off++] = static_cast<uint8_t>(s >> 8);
+        }
+    return r;
+}
+
+class SimHandle final : public HidHandle {
+public:
+    SimHandle(SimInstrument* sim, std::shared_ptr<SimInstrument::Device> d) : m_sim(sim), m_d(std::move(d))
+    {
+        m_q = std::make_shared<SimInstrument::Queue>();
+        m_d->queues.push_back(m_q);
+    }
+
+    ~SimHandle() override
+    {
+        std::lock_guard<std::mutex> lock(m_sim->m_mx);
+        auto& qs = m_d->queues;
+        qs.erase(std::remove(qs.begin(), qs.end(), m_q), qs.end());
+    }
+
+    int Read(uint8_t* buf, int size) override
+    {
+        std::lock_guard<std::mutex> lock(m_sim->m_mx);
+        if (!m_d->plugged)
+            return -1;
+        m_d->Generate();
+        if (m_q->reports.empty())
+            return 0;
+        const int n = std::min<int>(size, 65);
+        std::copy_n(m_q->reports.front().begin(), n, buf);
+        m_q->reports.pop_front();
+        return n;
+    }
+
+    int Write(const uint8_t* data, int size, int timeoutMs) override
+    {
+        const int64_t t0 = Clock().NowMs();
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_sim->m_mx);
+                if (!m_d->plugged)
+                    return -1;
+                if (!m_d->writeStalls) {
+                    m_d->written.emplace_back(data, data + size);
+                    if (size >= 5)
+                        m_d->Execute(data);
+                    return size;
+                }
+            }
+            if (Clock().NowMs() - t0 >= timeoutMs)
+                return -1;
+            Clock().SleepMs(1);
+        }
+    }
+
+    int64_t LostReports() const override
+    {
+        std::lock_guard<std::mutex> lock(m_sim->m_mx);
+        return m_q->lost;
+    }
+
+private:
+    SimInstrument* m_sim;
+    std::shared_ptr<SimInstrument::Device> m_d;
+    std::shared_ptr<SimInstrument::Queue> m_q;
+};
+
+SimInstrument::SimInstrument() { SetHidBackend(this); }
+
+SimInstrument::~SimInstrument() { SetHidBackend(nullptr); }
+
+QString SimInstrument::Plug(std::unique_ptr<Device> d)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    d->entry.path = QStringLiteral("/dev/hidraw-sim%1").arg(m_nNext++);
+    d->t0Ms = Clock().NowMs();
+    const QString path = d->entry.path;
+    m_devices.push_back(std::move(d));
+    return path;
+}
+
+QString SimInstrument::PlugTwoChannel(const QString& serial)
+{
+    auto d = std::make_unique<Device>();
+    d->entry = {QString(), 0x049A, 0x0220, 0, serial};
+    d->twoChannel = true;
+    d->instrument = true;
+    d->status[0] = 220;
+    return Plug(std::move(d));
+}
+
+QString SimInstrument::PlugOneChannel(int channel, int productId, const QString& serial)
+{
+    auto d = std::make_unique<Device>();
+    d->entry = {QString(), 0x049A, productId, channel, serial};
+    d->instrument = true;
+    d->status[0] = productId == 0x0232 ? 232 : 230;
+    return Plug(std::move(d));
+}
+
+QString SimInstrument::PlugOther(int vendorId, int productId, int release, const QString& serial)
+{
+    auto d = std::make_unique<Device>();
+    d->entry = {QString(), vendorId, productId, release, serial};
+    return Plug(std::move(d));
+}
+
+SimInstrument::Device* SimInstrument::Find(const QString& path)
+{
+    for (auto& d : m_devices)
+        if (d->entry.path == path)
+            return d.get();
+    return nullptr;
+}
+
+void SimInstrument::Unplug(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path))
+        d->plugged = false;
+}
+
+void SimInstrument::SetLight(const QString& path, int k, int level, int fluctuation)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path)) {
+        d->Generate(); // what was due goes out at the old level
+        d->level[k & 1] = level;
+        d->fluctuation[k & 1] = fluctuation;
+    }
+}
+
+void SimInstrument::SetStatusByte(const QString& path, int index, uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path)) {
+        d->Generate();
+        d->status[index & 255] = value;
+    }
+}
+
+void SimInstrument::SetSerialNumber(const QString& path, int serial)
+{
+    SetStatusByte(path, 3, static_cast<uint8_t>(serial & 0xFF));
+    SetStatusByte(path, 4, static_cast<uint8_t>((serial >> 8) & 0xFF));
+}
+
+void SimInstrument::SetFirmware(const QString& path, int major, int minor)
+{
+    SetStatusByte(path, 22, static_cast<uint8_t>(major));
+    SetStatusByte(path, 23, static_cast<uint8_t>(minor));
+}
+
+void SimInstrument::SetAutoReports(const QString& path, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path)) {
+        d->Generate();
+        d->autoReports = on;
+        d->Generate();
+    }
+}
+
+void SimInstrument::QueueReport(const QString& path, const Report& report)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path)) {
+        d->Generate();
+        d->Push(report);
+    }
+}
+
+void SimInstrument::SetOpenFails(const QString& path, bool fails)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path))
+        d->openFails = fails;
+}
+
+void SimInstrument::SetWriteStalls(const QString& path, bool stalls)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path))
+        d->writeStalls = stalls;
+}
+
+std::vector<std::vector<uint8_t>> SimInstrument::Written(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    Device* d = Find(path);
+    return d ? d->written : std::vector<std::vector<uint8_t>>{};
+}
+
+void SimInstrument::ClearWritten(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path))
+        d->written.clear();
+}
+
+int SimInstrument::OpenHandles(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    Device* d = Find(path);
+    return d ? static_cast<int>(d->queues.size()) : 0;
+}
+
+const uint8_t* SimInstrument::Status(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    Device* d = Find(path);
+    return d ? d->status : nullptr;
+}
+
+std::vector<HidDeviceEntry> SimInstrument::Enumerate()
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    std::vector<HidDeviceEntry> out;
+    for (auto& d : m_devices)
+        if (d->plugged && !d->openFails)
+            out.push_back(d->entry);
+    return out;
+}
+
+std::unique_ptr<HidHandle> SimInstrument::Open(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    for (auto& d : m_devices) {
+        if (d->entry.path != path || !d->plugged || d->openFails)
+            continue;
+        if (d->queues.empty())
+            d->Generate(); // a first handle starts the stream now
+        return std::make_unique<SimHandle>(this, d);
+    }
+    return nullptr;
+}
+
+} // namespace zorv::test
