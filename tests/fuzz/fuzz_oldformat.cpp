@@ -9,18 +9,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryFile* file = [] {
-        auto* f = new QTemporaryFile;
-        if (!f->open())
-            std::abort();
-        return f;
-    }();
-    file->resize(0);
-    file->seek(0);
-    file->write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file->flush();
+    // One scratch file for the whole run, removed at exit.
+    static QTemporaryFile file;
+    static const bool bOpen = file.open();
+    if (!bOpen)
+        std::abort();
+    file.resize(0);
+    file.seek(0);
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    file.flush();
 
-    const QString path = file->fileName();
+    const QString path = file.fileName();
     (void)zorv::IsOldFormatFile(path);
     zorv::COldRecordFile old;
     if (!old.BuildIndex(path))
