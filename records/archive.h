@@ -81,7 +81,4 @@ private:
     int m_nBufSize = 4096;
 };
 
-// 8-bit text of the code page that old files were written in, as Unicode.
-QString DecodeCodePageText(const QByteArray& bytes);
-
 } // namespace zorv
