@@ -114,10 +114,12 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     }
 
     // Messages and file names of the lower folders go to the user from now on.
-    m_pPrompt = std::make_unique<CMessageBoxPrompt>();
-    SetPrompt(m_pPrompt.get());
-    m_pFileDialogs = std::make_unique<CQtFileDialogs>();
-    SetFileDialogs(m_pFileDialogs.get());
+    if (m_bMessageBoxes) {
+        m_pPrompt = std::make_unique<CMessageBoxPrompt>();
+        SetPrompt(m_pPrompt.get());
+        m_pFileDialogs = std::make_unique<CQtFileDialogs>();
+        SetFileDialogs(m_pFileDialogs.get());
+    }
 
     // 5. Help file; 6. the maker's key (the profile is Tarvik/zorv).
     m_strHelpPath = HelpFilePath();

@@ -39,6 +39,9 @@ public:
 
     // Tests: lock and server names of their own (full paths may be given).
     void SetInstanceNames(const QString& lockName, const QString& serverName);
+    // Tests: keep the prompt and file dialogs they set instead of message
+    // boxes and file dialogs.
+    void SetUseMessageBoxes(bool bUse) { m_bMessageBoxes = bUse; }
 
     // False when the program is to end: another copy runs (it was asked to
     // come forward) or the start failed.
@@ -87,6 +90,7 @@ private:
     QStringList m_recentFiles;
     QString m_strHelpPath;
     bool m_bRecentLoaded = false;
+    bool m_bMessageBoxes = true;
 };
 
 // The one application object, null before it is made and after it is gone.

@@ -1,0 +1,270 @@
+#include "app/commandids.h"
+#include "app/controlstatusbar.h"
+#include "app/mainframe.h"
+#include "records/zorvdoc.h"
+#include "res/texts.h"
+#include "tests/app/apptestsupport.h"
+#include "view/zorvview.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+
+#include <memory>
+#include <vector>
+
+namespace zorv::test {
+namespace {
+
+std::vector<int> Ids(QMenu* m)
+{
+    std::vector<int> ids;
+    for (QAction* a : m->actions())
+        ids.push_back(a->isSeparator() ? -1 : (a->menu() ? 0 : a->data().toInt()));
+    return ids;
+}
+
+class MenuTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { SetTextLanguageRussian(GetParam()); }
+    void TearDown() override { SetTextLanguageRussian(false); }
+};
+
+TEST_P(MenuTest, MenuBarHoldsEveryItemAtItsPosition)
+{
+    const bool bRussian = GetParam();
+    CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.OnCreate());
+
+    const QStringList titles = bRussian
+        ? QStringList{"&Файл", "&Правка", "&Вид", "Ячейка 1", "Ячейка 2", "Ячейка 3", "Ячейка 4", "&Справка", "Debug"}
+        : QStringList{"&File", "&Edit", "&View", "Channel 1", "Channel 2", "Channel 3", "Channel 4", "&Help", "Debug"};
+    const QList<QAction*> top = frame.menuBar()->actions();
+    ASSERT_EQ(top.size(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(top[i]->text(), titles[i]) << i;
+
+    // The positions other parts address.
+    const std::vector<int> file = Ids(frame.GetSubMenu(MENU_FILE));
+    const std::vector<int> fileHead(file.begin(), file.begin() + 7);
+    EXPECT_EQ(fileHead, (std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                           ID_SAVE_CHECKED_RECORDS, ID_EXPORT_DATA, ID_IMPORT_FILE}));
+    EXPECT_EQ(Ids(frame.GetSubMenu(MENU_EDIT))[0], ID_EDIT_RECORD);
+    EXPECT_EQ(Ids(frame.GetSubMenu(MENU_EDIT))[1], ID_DELETE_RECORDS);
+    EXPECT_EQ(Ids(frame.GetSubMenu(MENU_VIEW)),
+              (std::vector<int>{ID_SLOPE, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR, ID_SHOW_100, 0, ID_NORM}));
+    QMenu* calibration = frame.GetSubMenu(MENU_VIEW)->actions()[4]->menu();
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(Ids(calibration), (std::vector<int>{ID_CALIBRATED, ID_UNCALIBRATED}));
+    EXPECT_EQ(Ids(frame.GetSubMenu(MENU_DEBUG)),
+              (std::vector<int>{ID_WATCH_TAIL, ID_DEBUG_COUNTER, ID_DEBUG_LED, ID_FILTER_OFF, ID_WF_ON_LIGHT,
+                                ID_EXPORT_GRAPH_BMP, ID_FILE_PRINT}));
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(Ids(frame.GetSubMenu(MENU_CHANNEL1 + ch))[0], kChannelStartId[ch]) << ch;
+
+    // Every command of the menus is there once found by id; the channel's
+    // first item is met before anything in its submenus.
+    for (int id : {ID_PRINT_PROPERTIES, ID_FILE_PRINT_RECORDS, ID_FILE_PRINT_PREVIEW, ID_APP_EXIT, ID_FIND,
+                   ID_CHECK_ALL, ID_UNCHECK_ALL, ID_INVERT_CHECKS, ID_EXPORT_GRAPHICS, ID_SHAPE_NEW, ID_SHAPE_VIEW,
+                   ID_COUNTER_NEW, ID_COUNTER_VIEW, ID_COUNTER_CALIBRATION, ID_SAP_RECORDING, ID_EAP_RECORDING,
+                   ID_VWF_CALCULATION, ID_HELP, ID_APP_ABOUT, ID_CH1_CALIBRATE, ID_CH4_CALIBRATE, ID_CH1_SETTINGS,
+                   ID_CH2_SETTINGS, ID_CH3_SETTINGS, ID_CH4_SETTINGS})
+        EXPECT_NE(frame.FindMenuItem(id), nullptr) << id;
+    EXPECT_EQ(frame.FindMenuItem(ID_CH2_START), frame.GetSubMenu(MENU_CHANNEL1 + 1)->actions()[0]);
+
+    // The four-dose report exists in the Russian menus only.
+    QAction* report = frame.FindMenuItem(ID_DOSE_REPORT);
+    EXPECT_EQ(report != nullptr, bRussian);
+    if (report) {
+        EXPECT_EQ(report->text(), QString("Генератор отчета"));
+    }
+
+    const QString open = frame.FindMenuItem(ID_FILE_OPEN)->text();
+    EXPECT_EQ(open, bRussian ? QString("&Открыть...\tCtrl+O") : QString("&Open ... \tCtrl + O"));
+    QAction* button = frame.FindToolBarButton(ID_CH4_START);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), bRussian ? QString("Четвертая кювета") : QString(" Forth"));
+    EXPECT_FALSE(frame.FindToolBarButton(ID_EDIT_CUT)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuTest, ::testing::Bool());
+
+TEST(DebugMenuTest, StaysOnlyWhenTheFirstArgumentAsksForIt)
+{
+    struct Case {
+        QStringList args;
+        bool bKept;
+    };
+    const Case cases[] = {
+        {{"zorv"}, false},          {{"zorv", "file.qzv"}, false}, {{"zorv", "/debug"}, true},
+        {{"zorv", "-d"}, true},     {{"zorv", "/d"}, true},        {{"zorv", "x.qzv", "-d"}, false},
+    };
+    for (const Case& c : cases) {
+        CMainFrame frame(nullptr);
+        frame.ApplyDebugSwitch(c.args);
+        EXPECT_EQ(frame.FindMenuItem(ID_DEBUG_LED) != nullptr, c.bKept) << c.args.join(' ').toStdString();
+        EXPECT_EQ(frame.menuBar()->actions().size(), c.bKept ? 9 : 8);
+    }
+}
+
+class CloseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strPath = m_box.Path("records/main.qzv");
+        ASSERT_TRUE(QDir().mkpath(m_box.Path("records")));
+        ASSERT_TRUE(m_doc.OpenFile(m_strPath));
+        m_frame = std::make_unique<CMainFrame>(&m_doc);
+        ASSERT_TRUE(m_frame->OnCreate());
+        m_frame->SetView(new CZorvView(&m_doc, m_frame.get()));
+        m_frame->show();
+        CListDataItem item;
+        item.m_strName = QStringLiteral("ADP 5");
+        ASSERT_TRUE(m_doc.GetRecords()->Add(item));
+        m_doc.GetRecords()->m_bModified = 1;
+        m_box.m_prompt.Clear();
+    }
+    qint64 FileSize() const { return QFileInfo(m_strPath).size(); }
+
+    AppSandbox m_box;
+    CZorvDoc m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    QString m_strPath;
+};
+
+TEST_F(CloseTest, ChangedRecordsAreSavedOnYes)
+{
+    m_box.m_prompt.Answer(IDYES);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{32910});
+    QFile f(m_strPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("zorv"));
+    EXPECT_EQ(m_doc.GetRecords()->GetCount(), 0);
+}
+
+TEST_F(CloseTest, NoClosesWithoutSavingAndUnchangedAsksNothing)
+{
+    m_box.m_prompt.Answer(IDNO);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{32910});
+    EXPECT_EQ(FileSize(), 0);
+    EXPECT_EQ(m_doc.GetRecords()->GetCount(), 0);
+
+    CMainFrame again(&m_doc);
+    m_box.m_prompt.Clear();
+    m_doc.GetRecords()->m_bModified = 0;
+    again.show();
+    EXPECT_TRUE(again.close());
+    EXPECT_TRUE(m_box.m_prompt.ShownIds().empty());
+}
+
+TEST_F(CloseTest, FailedSaveKeepsTheProgramOpenAndTheRecords)
+{
+    // The folder goes away, so the file cannot be written.
+    ASSERT_TRUE(QDir(m_box.Path("records")).removeRecursively());
+    m_box.m_prompt.Answer(IDYES);
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_doc.GetRecords()->GetCount(), 1);
+    EXPECT_TRUE(m_doc.GetRecords()->m_bModified);
+    const std::vector<int> shown = m_box.m_prompt.ShownIds();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 32910);
+    EXPECT_GT(shown.size(), 1u); // the failure was reported
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_bar = new CControlStatusBar(&m_host);
+        const unsigned ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+        ASSERT_TRUE(m_bar->SetIndicators(ids, 4));
+        m_bar->setGeometry(0, 0, 800, 24);
+        m_host.resize(800, 24);
+        m_host.show();
+    }
+    QWidget m_host;
+    CControlStatusBar* m_bar = nullptr;
+};
+
+TEST_F(StatusBarTest, InsertingPanesChecksIndexAndId)
+{
+    struct Case {
+        unsigned nID;
+        int nIndex;
+        bool bOk;
+    };
+    const Case cases[] = {
+        {61204, 4, true},  // at the pane count: appended
+        {61205, 6, false}, // past it
+        {61205, -1, false},
+        {61204, 1, false}, // the id is there already
+        {61205, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_bar->AddIndicator(c.nID, c.nIndex), c.bOk) << c.nID << " at " << c.nIndex;
+    EXPECT_EQ(m_bar->GetCount(), 6);
+    EXPECT_EQ(m_bar->CommandToIndex(61205), 1);
+    EXPECT_EQ(m_bar->CommandToIndex(ID_INDICATOR_CAPS), 2);
+    EXPECT_EQ(m_bar->CommandToIndex(61204), 5);
+    // The panes that moved keep their text.
+    EXPECT_EQ(m_bar->GetPaneText(2), QString("CAP"));
+    EXPECT_FALSE(m_bar->AddControl(new QLabel(&m_host), 99999, true));
+}
+
+TEST_F(StatusBarTest, ControlsSitInTheirPanesAndFollowThem)
+{
+    auto* label = new QLabel(QStringLiteral("device"), &m_host);
+    ASSERT_TRUE(m_bar->AddIndicator(61204, 1));
+    m_bar->SetPaneWidth(1, 150);
+    ASSERT_TRUE(m_bar->AddControl(label, 61204, true));
+    EXPECT_EQ(label->parentWidget(), m_bar);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->geometry(), m_bar->GetItemRect(1).adjusted(2, 2, -2, -2));
+
+    // A pane inserted before it moves it along; a resize does too.
+    ASSERT_TRUE(m_bar->AddIndicator(61205, 1));
+    m_bar->SetPaneWidth(1, 70);
+    EXPECT_EQ(m_bar->CommandToIndex(61204), 2);
+    EXPECT_EQ(label->geometry(), m_bar->GetItemRect(2).adjusted(2, 2, -2, -2));
+    EXPECT_EQ(m_bar->GetItemRect(2).width(), 150 + 6);
+    m_bar->resize(500, 24);
+    EXPECT_EQ(label->geometry(), m_bar->GetItemRect(2).adjusted(2, 2, -2, -2));
+
+    // Disabling the pane disables its control; clearing the bit enables it.
+    unsigned nID = 0, nStyle = 0;
+    int cx = 0;
+    m_bar->GetPaneInfo(2, nID, nStyle, cx);
+    m_bar->SetPaneInfo(2, nID, nStyle | SBPS_DISABLED, cx);
+    EXPECT_FALSE(label->isEnabled());
+    m_bar->SetPaneInfo(2, nID, nStyle, cx);
+    EXPECT_TRUE(label->isEnabled());
+}
+
+TEST_F(StatusBarTest, LastStretchingPaneStopsShortOfTheSizeGrip)
+{
+    auto* label = new QLabel(&m_host);
+    ASSERT_TRUE(m_bar->AddIndicator(61216, m_bar->GetCount()));
+    const int nLast = m_bar->GetCount() - 1;
+    m_bar->SetPaneInfo(nLast, 61216, SBPS_STRETCH, 35);
+    ASSERT_TRUE(m_bar->AddControl(label, 61216, false));
+    const int nGrip = m_bar->style()->pixelMetric(QStyle::PM_SmallIconSize) + 2;
+    EXPECT_EQ(label->geometry().right(), m_bar->width() - nGrip - 1 - 2);
+    m_bar->setSizeGripEnabled(false);
+    m_bar->RepositionControls();
+    EXPECT_EQ(label->geometry().right(), m_bar->width() - 1 - 2);
+    delete m_bar; // the label is its owner's
+    EXPECT_EQ(label->parentWidget(), nullptr);
+    delete label;
+}
+
+} // namespace
+} // namespace zorv::test

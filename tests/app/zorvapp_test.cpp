@@ -1,0 +1,160 @@
+#include "app/aboutdlg.h"
+#include "app/commandids.h"
+#include "app/mainframe.h"
+#include "app/singleinstance.h"
+#include "app/zorvapp.h"
+#include "instrument/measurementengine.h"
+#include "res/texts.h"
+#include "tests/app/apptestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace zorv::test {
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CZorvApp> MakeApp()
+    {
+        auto app = std::make_unique<CZorvApp>();
+        app->SetInstanceNames(m_box.Path("zorv.lock"), m_box.Path("zorv.sock"));
+        app->SetUseMessageBoxes(false);
+        return app;
+    }
+    static int MainFrameCount()
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CMainFrame*>(w))
+                ++n;
+        return n;
+    }
+    void TearDown() override { SetTextLanguageRussian(false); }
+
+    AppSandbox m_box;
+};
+
+TEST_F(AppTest, LaterCopyBringsTheRunningWindowForwardAndEndsWithoutOne)
+{
+    m_box.m_dialogs.m_strPath = m_box.Path("first.qzv");
+    auto first = MakeApp();
+    ASSERT_TRUE(first->InitInstance({"zorv"}));
+    ASSERT_NE(first->GetMainWnd(), nullptr);
+    first->GetMainWnd()->showMinimized();
+    ASSERT_EQ(MainFrameCount(), 1);
+
+    // A copy in another process asks the running one; here on a thread.
+    bool bHandedOver = false;
+    RunBesideEventLoop([&] {
+        CSingleInstance other;
+        other.SetNames(m_box.Path("zorv.lock"), m_box.Path("zorv.sock"));
+        bHandedOver = !other.TryBecomeFirst() && other.HandOverToRunningCopy(5000);
+    });
+    EXPECT_TRUE(bHandedOver);
+    EXPECT_FALSE(first->GetMainWnd()->isMinimized());
+
+    auto later = MakeApp();
+    EXPECT_FALSE(later->InitInstance({"zorv"}));
+    EXPECT_EQ(later->GetMainWnd(), nullptr);
+    EXPECT_EQ(MainFrameCount(), 1);
+    EXPECT_TRUE(m_box.m_prompt.Shown().empty());
+}
+
+TEST_F(AppTest, LanguageFollowsTheMachineWideValue)
+{
+    struct Case {
+        const char* value; // null: no value
+        bool bRussian;
+    };
+    const Case cases[] = {{"en", false}, {"ru", true}, {"EN", true}, {nullptr, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        Registry machine(RegistryScope::Machine);
+        if (c.value)
+            ASSERT_TRUE(machine.WriteString("Settings", "Language", c.value));
+        else
+            machine.DeleteValue("Settings", "Language");
+        auto app = std::make_unique<CZorvApp>();
+        const QString name = m_box.Path(QStringLiteral("lang%1").arg(n++));
+        app->SetInstanceNames(name + ".lock", name + ".sock");
+        app->SetUseMessageBoxes(false);
+        ASSERT_TRUE(app->InitInstance({"zorv"}));
+        EXPECT_EQ(IsTextLanguageRussian(), c.bRussian) << (c.value ? c.value : "none");
+        EXPECT_EQ(app->GetMainWnd()->menuBar()->actions().first()->text(),
+                  c.bRussian ? QString("&Файл") : QString("&File"));
+    }
+}
+
+TEST_F(AppTest, DocumentArgumentMustOpen)
+{
+    auto app = MakeApp();
+    EXPECT_FALSE(app->InitInstance({"zorv", m_box.Path("missing/none.qzv")}));
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{33039});
+}
+
+TEST_F(AppTest, RecentFileThatIsGoneKeepsItsEntry)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({"zorv"}));
+    app->AddToRecentFileList(m_box.Path("gone.qzv"));
+    for (int i = 0; i < 5; ++i)
+        app->AddToRecentFileList(m_box.Path(QStringLiteral("f%1.qzv").arg(i)));
+    ASSERT_EQ(app->GetRecentFiles().size(), CZorvApp::kRecentFileCount);
+    EXPECT_EQ(app->GetRecentFiles().first(), m_box.Path("f4.qzv"));
+
+    m_box.m_prompt.Clear();
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(app->GetRecentFiles().size(), CZorvApp::kRecentFileCount);
+
+    // The list outlives the program.
+    app->ExitInstance();
+    app.reset();
+    auto next = MakeApp();
+    ASSERT_TRUE(next->InitInstance({"zorv"}));
+    EXPECT_EQ(next->GetRecentFiles().first(), m_box.Path("f4.qzv"));
+}
+
+TEST(AboutTest, InstrumentLinesShowAsSoonAsKnownAndTheStatusStays)
+{
+    SetTextLanguageRussian(false);
+    uint8_t* row = g_engine.m_status[0];
+    row[0] = 232;
+    row[3] = 0x39; // serial 12345, low byte first
+    row[4] = 0x30;
+    row[22] = 1;
+    row[23] = 5;
+    {
+        CAboutDlg dlg;
+        const std::vector<CAboutLine> lines = dlg.CurrentLines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0].text, QString("Version 4.0.1256"));
+        EXPECT_EQ(lines[1].text, QString("Model: TX 310-2"));
+        EXPECT_EQ(lines[2].text, QString("Serial Number: ZVQ 12345"));
+        EXPECT_EQ(lines[3].text, QString("Firmware version: 1.05"));
+    }
+    EXPECT_EQ(g_engine.GetSerialNumber(0), 12345);
+    EXPECT_EQ(g_engine.GetModel(0), 232);
+    std::fill(row, row + STATUS_SIZE, 0);
+
+    const QSize box(364, 470);
+    CAboutInstrument unknown{777, 999, 0, 0};
+    auto lines = AboutLines(unknown, false, box, 16);
+    ASSERT_EQ(lines.size(), 3u); // no firmware line
+    EXPECT_EQ(lines[1].text, QString("Model: "));
+    EXPECT_EQ(lines[0].y, 470 - 16);
+    EXPECT_EQ(lines[2].y, 80 + 3 * 16);
+
+    EXPECT_EQ(AboutLines(CAboutInstrument{}, false, box, 16).size(), 1u);
+    lines = AboutLines(CAboutInstrument{}, true, box, 16);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, QString("Device not found"));
+}
+
+} // namespace
+} // namespace zorv::test
