@@ -10,24 +10,34 @@
 namespace zorv {
 namespace {
 
-std::mutex g_csLog;
-std::function<void(const QString&)> g_logSink;
+struct LogState {
+    std::mutex mx;
+    std::function<void(const QString&)> sink;
+};
+
+// Never destroyed: reading threads may still log while static objects go away.
+LogState& Log()
+{
+    static LogState* p = new LogState;
+    return *p;
+}
 
 } // namespace
 
 void SetHidLogSink(std::function<void(const QString& line)> sink)
 {
-    std::lock_guard<std::mutex> lock(g_csLog);
-    g_logSink = std::move(sink);
+    std::lock_guard<std::mutex> lock(Log().mx);
+    Log().sink = std::move(sink);
 }
 
 void WriteHidLogLine(const char* text, const QString& strPath)
 {
     const QString line = QLocale::system().toString(Clock().CurrentDateTime(), QLocale::ShortFormat) +
                          QString::fromLatin1(text) + strPath;
-    std::lock_guard<std::mutex> lock(g_csLog);
-    if (g_logSink) {
-        g_logSink(line);
+    LogState& log = Log();
+    std::lock_guard<std::mutex> lock(log.mx);
+    if (log.sink) {
+        log.sink(line);
     } else {
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fputc('\n', stderr);

@@ -111,6 +111,7 @@ TEST(ReadingThread, TwoChannelDeviceFillsBothChannels)
     f.sim.SetLight(path, 0, 1000);
     f.sim.SetLight(path, 1, 3000);
     f.sim.SetFirmware(path, 2, 7);
+    f.sim.SetMeasuredTemperature(path, 1, 37, true);
     f.Start(path, 0, TWO_CHANNEL_PRODUCT_ID);
     ASSERT_TRUE(WaitFor([&] { return f.e->GetPointCount(1) >= 12; }));
     EXPECT_TRUE(f.e->IsTwoChannelMode());
@@ -121,6 +122,8 @@ TEST(ReadingThread, TwoChannelDeviceFillsBothChannels)
     int major = 0, minor = 0;
     f.e->GetFirmwareVersion(0, &major, &minor);
     EXPECT_EQ(major * 10 + minor, 27);
+    EXPECT_EQ(f.e->GetTemperature(1), 37);
+    EXPECT_FALSE(f.e->IsTemperatureSettling(1));
     const auto w = f.sim.Written(path);
     ASSERT_GE(w.size(), 4u);
     for (uint8_t k = 0; k < 4; ++k)
@@ -178,6 +181,28 @@ TEST(ReadingThread, DuplicateThreadLeavesTheLiveChannelAlone)
     ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[1]->IsSet(); }));
     EXPECT_FALSE(f.Reading(1));
     EXPECT_EQ(f.log.Count(QStringLiteral(" Device disconnected ")), 0);
+}
+
+TEST(ReadingThread, OneChannelInstrumentFillsEveryChannel)
+{
+    Fixture f;
+    const auto paths = f.sim.PlugOneChannelInstrument(4);
+    for (int ch = 0; ch < 4; ++ch) {
+        f.sim.SetLight(paths[ch], 0, 1000 * (ch + 1));
+        f.Start(paths[ch], ch);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (int ch = 0; ch < 4; ++ch)
+            if (f.e->GetPointCount(ch) < 4)
+                return false;
+        return true;
+    }));
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(f.e->GetMeanLevel(ch, 3), 1000.0 * (ch + 1)) << ch;
+    // Commands go to each channel's own device.
+    f.e->StirrerOn(2);
+    EXPECT_EQ(f.sim.Written(paths[2]).back(), Command({0, 0, 192, 0}));
+    EXPECT_EQ(f.sim.Written(paths[1]).size(), 1u);
 }
 
 TEST(ReadingThread, OpenFailureEndsTheThread)

@@ -208,6 +208,14 @@ QString SimInstrument::PlugOneChannel(int channel, int productId, const QString&
     return Plug(std::move(d));
 }
 
+std::vector<QString> SimInstrument::PlugOneChannelInstrument(int nChannels, int productId, const QString& serialPrefix)
+{
+    std::vector<QString> paths;
+    for (int ch = 0; ch < nChannels; ++ch)
+        paths.push_back(PlugOneChannel(ch, productId, serialPrefix + QStringLiteral("K%1").arg(ch + 1)));
+    return paths;
+}
+
 QString SimInstrument::PlugOther(int vendorId, int productId, int release, const QString& serial)
 {
     auto d = std::make_unique<Device>();
@@ -253,6 +261,11 @@ void SimInstrument::SetSerialNumber(const QString& path, int serial)
 {
     SetStatusByte(path, 3, static_cast<uint8_t>(serial & 0xFF));
     SetStatusByte(path, 4, static_cast<uint8_t>((serial >> 8) & 0xFF));
+}
+
+void SimInstrument::SetMeasuredTemperature(const QString& path, int k, int celsius, bool setPointReached)
+{
+    SetStatusByte(path, k ? 10 : 8, static_cast<uint8_t>(((celsius & 63) << 1) | (setPointReached ? 0x80 : 0)));
 }
 
 void SimInstrument::SetFirmware(const QString& path, int major, int minor)

@@ -26,6 +26,9 @@ public:
     QString PlugTwoChannel(const QString& serial = QString());
     // A one-channel device: the version number is its channel.
     QString PlugOneChannel(int channel, int productId = 0x0230, const QString& serial = QStringLiteral("1047K1"));
+    // One device per channel 0 .. nChannels-1, serial numbers prefix + "K" + channel number.
+    std::vector<QString> PlugOneChannelInstrument(int nChannels = 4, int productId = 0x0230,
+                                                  const QString& serialPrefix = QStringLiteral("1047"));
     // Any other HID device; it sends no reports.
     QString PlugOther(int vendorId, int productId, int release = 1, const QString& serial = QString());
     void Unplug(const QString& path);
@@ -37,6 +40,8 @@ public:
     void SetModel(const QString& path, int model) { SetStatusByte(path, 0, static_cast<uint8_t>(model)); }
     void SetSerialNumber(const QString& path, int serial);
     void SetFirmware(const QString& path, int major, int minor);
+    // Measured temperature of the device's channel k (24 below 25, 43 above 42).
+    void SetMeasuredTemperature(const QString& path, int k, int celsius, bool setPointReached);
     void PressButton(const QString& path, int press) { SetStatusByte(path, 21, static_cast<uint8_t>(press)); }
     // Stops or resumes the reports made from the light level.
     void SetAutoReports(const QString& path, bool on);
