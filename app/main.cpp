@@ -3,6 +3,7 @@
 #include "app/zorvapp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     // Channel windows are top-level windows of their own; they end with the
     // main frame, not the other way round.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry and the icon that the installation puts in place.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zorv")));
 
     int nResult = 0;
     {

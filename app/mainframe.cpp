@@ -2,6 +2,7 @@
 
 #include "app/commandids.h"
 #include "app/controlstatusbar.h"
+#include "app/singleinstance.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
 #include "records/zorvdoc.h"
@@ -517,6 +518,8 @@ bool CMainFrame::OnDeviceChange(int nEvent, const QString& strPath)
 {
     return m_pDevices ? m_pDevices->OnDeviceChange(nEvent, strPath) : true;
 }
+
+QByteArray CMainFrame::OnAreYouMe() const { return CSingleInstance::AreYouMeAnswer(); }
 
 void CMainFrame::ActivateFromOtherCopy()
 {

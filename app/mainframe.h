@@ -68,6 +68,9 @@ public:
     void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
     bool OnDeviceChange(int nEvent, const QString& strPath);
 
+    // The answer to a starting copy's question: the question itself.
+    QByteArray OnAreYouMe() const;
+
     // A starting copy asked for this window: to the front, restored when
     // minimised.
     void ActivateFromOtherCopy();

@@ -91,7 +91,12 @@ void CSingleInstance::OnNewConnection()
             while (socket->canReadLine()) {
                 const QByteArray line = socket->readLine(256).trimmed();
                 if (line == AreYouMeAnswer()) {
-                    socket->write(AreYouMeAnswer() + '\n');
+                    const QByteArray answer = m_fnResponder ? m_fnResponder() : QByteArray();
+                    if (answer.isEmpty()) {
+                        socket->disconnectFromServer();
+                        return;
+                    }
+                    socket->write(answer + '\n');
                     socket->flush();
                 } else if (line == kRaise) {
                     emit activateRequested();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zorv {
@@ -32,8 +33,11 @@ public:
     bool TryBecomeFirst();
     bool IsFirst() const { return m_bFirst; }
 
-    // First copy: answers starting copies from now on.
+    // First copy: takes questions of starting copies from now on; the
+    // responder (the main frame) gives the answer, and without one there is
+    // none, so the starting copy ends without bringing anything forward.
     bool Listen();
+    void SetResponder(std::function<QByteArray()> responder) { m_fnResponder = std::move(responder); }
 
     // Later copy: asks the running copy within nTimeoutMs; when it answers with
     // the message itself, asks it to come to the front and returns true.
@@ -54,6 +58,7 @@ private:
     QString m_strServerName;
     std::unique_ptr<QLockFile> m_pLock;
     QLocalServer m_server;
+    std::function<QByteArray()> m_fnResponder;
     bool m_bFirst = false;
 };
 

@@ -173,6 +173,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pMainWnd->show();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, m_pMainWnd,
             &CMainFrame::ActivateFromOtherCopy);
+    m_pInstance->SetResponder([this] { return m_pMainWnd ? m_pMainWnd->OnAreYouMe() : QByteArray(); });
     m_pInstance->Listen();
 
     // 12. Device arrivals and removals.

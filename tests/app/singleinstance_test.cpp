@@ -22,6 +22,7 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverToTheFirst)
     Name(first);
     ASSERT_TRUE(first.TryBecomeFirst());
     ASSERT_TRUE(first.Listen());
+    first.SetResponder([] { return CSingleInstance::AreYouMeAnswer(); });
     QSignalSpy raised(&first, &CSingleInstance::activateRequested);
 
     bool bSecondIsFirst = true;
@@ -39,7 +40,8 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverToTheFirst)
 
 TEST_F(SingleInstanceTest, RunningCopyWithoutWindowIsNotAskedForward)
 {
-    // Holds the lock but does not answer yet, as before its window exists.
+    // Holds the lock, but nothing answers: before it listens, or while it
+    // has no window to answer for.
     CSingleInstance first;
     Name(first);
     ASSERT_TRUE(first.TryBecomeFirst());
@@ -49,6 +51,11 @@ TEST_F(SingleInstanceTest, RunningCopyWithoutWindowIsNotAskedForward)
     Name(second);
     EXPECT_FALSE(second.TryBecomeFirst());
     EXPECT_FALSE(second.HandOverToRunningCopy(200));
+
+    ASSERT_TRUE(first.Listen());
+    bool bHandedOver = true;
+    RunBesideEventLoop([&] { bHandedOver = second.HandOverToRunningCopy(5000); });
+    EXPECT_FALSE(bHandedOver);
     EXPECT_EQ(raised.count(), 0);
 }
 
