@@ -150,26 +150,27 @@ QImage CAboutDlg::Picture()
     bg.setColorAt(1.0, QColor(0x06, 0x10, 0x1e));
     p.fillRect(img.rect(), bg);
 
-    // The logo: a cuvette with a rising aggregation curve through it.
-    const QRectF cuvette(250, 40, 60, 150);
-    p.setPen(QPen(QColor(0xc8, 0xd8, 0xe8), 3));
-    p.setBrush(QColor(0xf0, 0xc0, 0x60, 90));
-    p.drawRoundedRect(cuvette, 8, 8);
-    QPainterPath curve;
-    curve.moveTo(200, 175);
-    curve.cubicTo(250, 175, 260, 70, 340, 60);
-    p.setPen(QPen(QColor(0x60, 0xd0, 0x80), 4));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(curve);
-
+    // Title above, the logo below the texts of the instrument.
     QFont title = p.font();
     title.setPixelSize(56);
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(0xe8, 0xf0, 0xf8));
-    p.drawText(QRect(30, 250, 300, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("zorv"));
+    p.drawText(QRect(30, 190, 300, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("zorv"));
     p.setPen(QPen(QColor(0x60, 0xd0, 0x80), 2));
-    p.drawLine(30, 325, 334, 325);
+    p.drawLine(30, 265, 334, 265);
+
+    // A cuvette with a rising aggregation curve through it.
+    const QRectF cuvette(250, 290, 54, 130);
+    p.setPen(QPen(QColor(0xc8, 0xd8, 0xe8), 3));
+    p.setBrush(QColor(0xf0, 0xc0, 0x60, 90));
+    p.drawRoundedRect(cuvette, 8, 8);
+    QPainterPath curve;
+    curve.moveTo(40, 410);
+    curve.cubicTo(200, 410, 230, 320, 334, 305);
+    p.setPen(QPen(QColor(0x60, 0xd0, 0x80), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
     return img;
 }
 
