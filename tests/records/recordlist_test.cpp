@@ -109,6 +109,20 @@ TEST(RecordList, DisplayMapShowsTypes014Only)
     EXPECT_EQ(list.m_nCurrent, 2);
 }
 
+TEST(RecordList, AddsACopyOfItsOwnRecord)
+{
+    // The list may grow while it copies one of its own records.
+    ListViewItems list;
+    list.Add(MakeRecord(0, 2));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(list.Add(*list.GetAt(i)));
+    ASSERT_EQ(list.GetCount(), 41);
+    for (int i = 0; i <= 40; ++i) {
+        EXPECT_EQ(list.m_map[i], i);
+        EXPECT_EQ(ExpectedRecordBytes(*list.GetAt(i)), ExpectedRecordBytes(list.m_arrListData[0]));
+    }
+}
+
 TEST(RecordList, FileOfHiddenResultsOnly)
 {
     ListViewItems list;
