@@ -42,6 +42,15 @@ bool ReportDescriptorHasReportIds(const uint8_t* desc, int size)
 
 namespace {
 
+// The library keeps process-wide state (its last error text among it) that
+// enumerating, opening and closing change without a lock of their own; the
+// supervision enumerates while reading threads open and close their devices.
+std::mutex& LibraryLock()
+{
+    static std::mutex* p = new std::mutex; // outlives every static device owner
+    return *p;
+}
+
 constexpr int kReadSliceMs = 50; // how long the drain waits in the driver before it looks for a stop
 
 // hidraw hands numbered reports over with their id, unnumbered ones without:
@@ -89,6 +98,7 @@ public:
             m_reader.join();
         if (m_writer.joinable())
             m_writer.join();
+        std::lock_guard<std::mutex> lib(LibraryLock());
         hid_close(m_dev);
     }
 
@@ -211,11 +221,16 @@ private:
 
 } // namespace
 
-HidapiBackend::HidapiBackend() { hid_init(); }
+HidapiBackend::HidapiBackend()
+{
+    std::lock_guard<std::mutex> lib(LibraryLock());
+    hid_init();
+}
 
 std::vector<HidDeviceEntry> HidapiBackend::Enumerate()
 {
     std::vector<HidDeviceEntry> out;
+    std::lock_guard<std::mutex> lib(LibraryLock());
     hid_device_info* list = hid_enumerate(0, 0);
     QSet<QString> seen;
     for (hid_device_info* d = list; d; d = d->next) {
@@ -247,7 +262,11 @@ std::unique_ptr<HidHandle> HidapiBackend::Open(const QString& path)
     const QByteArray p = path.toLocal8Bit();
     if (!IsHidrawNode(p))
         return nullptr;
-    hid_device* dev = hid_open_path(p.constData());
+    hid_device* dev;
+    {
+        std::lock_guard<std::mutex> lib(LibraryLock());
+        dev = hid_open_path(p.constData());
+    }
     if (!dev)
         return nullptr;
     return std::make_unique<HidapiHandle>(dev, DeviceNumbersReports(path));

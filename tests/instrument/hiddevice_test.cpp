@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -44,6 +46,21 @@ TEST(HidapiBackend, EnumerationOfThisMachineListsEachPathOnce)
     std::vector<CHidDeviceInfo> infos;
     EnumerateHidDevices(infos);
     EXPECT_EQ(infos.size(), entries.size());
+}
+
+// The supervision enumerates on the user-interface thread while reading threads
+// open their devices: the library's process-wide state must not be shared unguarded.
+TEST(HidapiBackend, EnumerationFromSeveralThreadsAtOnce)
+{
+    HidapiBackend backend;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&backend] {
+            for (int i = 0; i < 2000; ++i)
+                backend.Enumerate();
+        });
+    for (std::thread& t : threads)
+        t.join();
 }
 
 TEST(HidapiBackend, BadPathsFailCleanly)
