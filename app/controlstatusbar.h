@@ -1,6 +1,8 @@
 #pragma once
 // The frame's status bar: panes of their own (QStatusBar has none) that can
 // carry child widgets; every attached widget is kept over its pane.
+#include "view/zorvview.h"
+
 #include <QPointer>
 #include <QStatusBar>
 #include <QString>
@@ -34,7 +36,7 @@ struct PaneControl {
     bool bAutoDestroy = false;
 };
 
-class CControlStatusBar : public QStatusBar {
+class CControlStatusBar : public QStatusBar, public IStatusPanes {
     Q_OBJECT
 public:
     explicit CControlStatusBar(QWidget* parent = nullptr);
@@ -45,17 +47,17 @@ public:
     bool SetIndicators(const unsigned* pIds, int nCount);
     int GetCount() const { return static_cast<int>(m_panes.size()); }
     // Index of the pane with the id, or -1.
-    int CommandToIndex(unsigned nID) const;
+    int CommandToIndex(unsigned nID) const override;
     unsigned GetItemID(int nIndex) const;
 
-    bool AddIndicator(unsigned nID, int nIndex);
-    bool AddControl(QWidget* pWnd, unsigned nPaneID, bool bAutoDestroy);
+    bool AddIndicator(unsigned nID, int nIndex) override;
+    bool AddControl(QWidget* pWnd, unsigned nPaneID, bool bAutoDestroy) override;
 
     bool GetPaneInfoEx(int nIndex, CPaneInfo* pInfo) const;
     bool SetPaneInfoEx(int nIndex, const CPaneInfo* pInfo);
     void SetPaneInfo(int nIndex, unsigned nID, unsigned nStyle, int cxWidth);
     void GetPaneInfo(int nIndex, unsigned& nID, unsigned& nStyle, int& cxWidth) const;
-    void SetPaneWidth(int nIndex, int cxWidth);
+    void SetPaneWidth(int nIndex, int cxWidth) override;
     bool SetPaneText(int nIndex, const QString& text, bool bUpdate = true);
     QString GetPaneText(int nIndex) const;
     void EnableControl(int nIndex, bool bEnable);
@@ -65,7 +67,7 @@ public:
     QRect GetItemRect(int nIndex) const;
     // Where a widget attached to the pane is placed.
     QRect GetControlRect(int nIndex) const;
-    void SetMinHeight(int cy);
+    void SetMinHeight(int cy) override;
 
     // The message pane's text when no prompt is shown.
     void SetIdleText(const QString& text);

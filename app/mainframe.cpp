@@ -275,9 +275,13 @@ QAction* CMainFrame::MakeToolButton(int nCommandId, const QString&)
     return a;
 }
 
+IStatusPanes* CMainFrame::GetStatusPanes() { return m_wndStatusBar; }
+
 void CMainFrame::SetView(CZorvView* pView)
 {
     m_pView = pView;
+    if (pView)
+        pView->SetFrame(this);
     if (pView && centralWidget() != pView)
         setCentralWidget(pView);
 }

@@ -2,6 +2,8 @@
 // The program's main window around the view: tool bar, menu bar in the chosen
 // language, the status bar that carries controls, closing with the question
 // about changed records, help, and coming forward for a starting copy.
+#include "view/zorvview.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ class CUsbDeviceList;
 class CZorvDoc;
 class CZorvView;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IViewFrame {
     Q_OBJECT
 public:
     // Builds the frame in the language of the texts chosen before.
@@ -35,6 +37,12 @@ public:
     void SetView(CZorvView* pView);
 
     CControlStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+
+    // IViewFrame
+    QMenuBar* GetFrameMenuBar() override { return menuBar(); }
+    IStatusPanes* GetStatusPanes() override;
+    void SetBusy(bool bBusy) override { m_bBusy = bBusy; }
+    bool IsBusy() const { return m_bBusy; }
     QToolBar* GetToolBar() const { return m_wndToolBar; }
 
     // The menu at a position of the menu bar, null when there is none.
@@ -92,6 +100,7 @@ private:
     CZorvDoc* m_pDocument;
     CZorvView* m_pView = nullptr;
     CUsbDeviceList* m_pDevices = nullptr;
+    bool m_bBusy = false;
     CControlStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QMenu* m_pFileMenu = nullptr;

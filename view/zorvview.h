@@ -10,11 +10,34 @@
 
 #include <functional>
 
+class QMenuBar;
 class QTableView;
 
 namespace zorv {
 
 class CRecordListModel;
+
+// The main frame's status bar as the view uses it: panes that carry widgets.
+class IStatusPanes {
+public:
+    virtual ~IStatusPanes() = default;
+    virtual bool AddIndicator(unsigned nID, int nIndex) = 0;
+    virtual int CommandToIndex(unsigned nID) const = 0;
+    virtual void SetPaneWidth(int nIndex, int cxWidth) = 0;
+    virtual bool AddControl(QWidget* pWnd, unsigned nPaneID, bool bAutoDestroy) = 0;
+    virtual void SetMinHeight(int cy) = 0;
+};
+
+// What the view needs of its main frame.
+class IViewFrame {
+public:
+    virtual ~IViewFrame() = default;
+    // The menu bar, whose menus the view addresses by position.
+    virtual QMenuBar* GetFrameMenuBar() = 0;
+    virtual IStatusPanes* GetStatusPanes() = 0;
+    // While set, the frame disables every channel command.
+    virtual void SetBusy(bool bBusy) = 0;
+};
 
 class CZorvView : public QWidget, public IZorvDocView {
     Q_OBJECT
@@ -23,6 +46,9 @@ public:
     ~CZorvView() override;
 
     CZorvDoc* GetDocument() const { return m_pDocument; }
+    // Set by the frame when the view becomes its view; null before.
+    void SetFrame(IViewFrame* pFrame) { m_pFrame = pFrame; }
+    IViewFrame* GetFrame() const { return m_pFrame; }
 
     // Where the document's additions to the recent-file list go (the
     // application's list); unset, they are dropped.
@@ -55,6 +81,7 @@ protected:
 
 private:
     CZorvDoc* m_pDocument;
+    IViewFrame* m_pFrame = nullptr;
     QTableView* m_list = nullptr;
     CRecordListModel* m_pModel = nullptr;
     QBasicTimer m_timer1;
