@@ -10,11 +10,9 @@ constexpr int SUBLANG_ENGLISH_US = 0x01;
 
 // Selects the language of the program's texts: Russian for the primary
 // language 0x19 (25), English for any other (the program calls it with (25, 0)
-// or (9, 1)). Called on the user-interface thread, it also gives the process's
-// default QLocale that language where the user's country has it, so numbers
-// and dates keep the user's conventions. Worker threads may call it with the
-// same choice; they change only the text language, which is process-wide.
-// The C library's locale is never touched.
+// or (9, 1)). The text language is process-wide, so worker threads may call it
+// with the same choice. Dates and times keep the user's own locale, and
+// neither Qt's default locale nor the C library's locale is touched.
 void SetUILanguage(int nPrimaryLanguage, int nSubLanguage);
 
 } // namespace zorv

@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <climits>
+#include <ctime>
+
 namespace zorv {
 
 CSettingsStore g_settings;
@@ -29,9 +32,10 @@ QString Key(const char* pattern, int n) { return QString::asprintf(pattern, n); 
 // Numbers in the profile are always written with a point, six decimals.
 QString FormatF(double v) { return QString::number(v, 'f', 6); }
 
+// The user's own locale, whatever the language of the program's texts.
 QString LocaleDateTimeText(const QDateTime& dt)
 {
-    QLocale loc;
+    const QLocale loc = QLocale::system();
     QString timeFormat = loc.timeFormat(QLocale::LongFormat);
     // The long time format names the time zone; the calibration text never did.
     timeFormat.remove(QLatin1Char('t'));
@@ -43,6 +47,31 @@ const char* const kDateKeys[6] = {
     "Ch_%d_water_year", "Ch_%d_water_month", "Ch_%d_water_day",
     "Ch_%d_water_hours", "Ch_%d_water_minutes", "Ch_%d_water_seconds",
 };
+
+// The calibration moment as the C library builds local time from its parts:
+// a part out of range carries over (February 31 is early March), so an
+// instrument's month with today's day always names a day. False when no
+// time can be built.
+bool CalibrationSeconds(const int32_t parts[6], int64_t& seconds)
+{
+    const int64_t year = int64_t(parts[0]) - 1900;
+    const int64_t month = int64_t(parts[1]) - 1;
+    if (year < INT_MIN || year > INT_MAX || month < INT_MIN)
+        return false;
+    std::tm t{};
+    t.tm_year = static_cast<int>(year);
+    t.tm_mon = static_cast<int>(month);
+    t.tm_mday = parts[2];
+    t.tm_hour = parts[3];
+    t.tm_min = parts[4];
+    t.tm_sec = parts[5];
+    t.tm_isdst = -1; // the system decides on daylight-saving time
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1))
+        return false;
+    seconds = static_cast<int64_t>(when);
+    return true;
+}
 
 const NormLimit kDefaultNormLimits[4] = {
     {0.0, 1.0, 1.5, 1.0, 1.5, 0, 1, 0, 0, 1, 120},
@@ -152,10 +181,11 @@ bool CSettingsStore::LoadWaterCalibration(int ch)
     if (!bComplete) {
         m_bValid[ch] = 0;
     } else {
-        const QDateTime taken(QDate(m_nYear[ch], m_nMonth[ch], m_nDay[ch]),
-                              QTime(m_nHour[ch], m_nMinute[ch], m_nSecond[ch]));
-        // A damaged date cannot be aged: the channel must be calibrated again.
-        if (!taken.isValid() || taken.secsTo(Clock().CurrentDateTime()) > kCalibrationLifeSeconds)
+        const int32_t values[6] = {m_nYear[ch], m_nMonth[ch], m_nDay[ch], m_nHour[ch], m_nMinute[ch], m_nSecond[ch]};
+        int64_t taken = 0;
+        // A date that makes no time cannot be aged: the channel must be calibrated again.
+        if (!CalibrationSeconds(values, taken) ||
+            Clock().CurrentDateTime().toSecsSinceEpoch() - taken > kCalibrationLifeSeconds)
             m_bValid[ch] = 0;
     }
     return m_bValid[ch] != 0;

@@ -31,6 +31,7 @@ constexpr int IDS_SAVE_CHANGES = 32910;
 constexpr int IDS_CANT_ADD_RECORDS = 32911;
 constexpr int IDS_FREQUENCY = 32912;
 constexpr int IDS_EXPORT_COLUMNS = 32913;
+constexpr int IDS_QUESTION = 33024;
 constexpr int IDS_FILE_NOT_OPENED = 33039;
 
 constexpr qint64 kCountOffset = 8;
@@ -67,10 +68,13 @@ bool IncrementCount(QFile& f)
 
 // Writes the record at the end of the file and counts it in the header. On
 // any failure the file is cut back to its old size, so it never holds a
-// half record or a count that runs past its records.
+// half record or a count that runs past its records. A file without a whole
+// header is refused: its count would be read from the record just written.
 bool AppendCounted(QFile& f, CListDataItem& item)
 {
     const qint64 nOldSize = f.size();
+    if (nOldSize < kHeaderSize)
+        return false;
     bool bOk = f.seek(nOldSize);
     if (bOk) {
         CArchive ar(&f, CArchive::store, 4096);
@@ -229,7 +233,7 @@ bool CZorvDoc::AskSave()
 {
     if (!m_pRecords->m_bModified)
         return true;
-    if (AfxMessageBox(IDS_SAVE_CHANGES, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return Save();
     return true;
 }
@@ -341,9 +345,10 @@ bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
         return false;
     const qint64 nSize = f.size();
     if (nSize > 0) {
-        // Also a file too short to hold the magic is no document file.
+        // Also a file too short for the magic, or for the whole header, is no
+        // document file.
         char magic[4];
-        if (f.read(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
+        if (nSize < kHeaderSize || f.read(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
             m_bOpenFlag = 0;
             return false;
         }

@@ -107,7 +107,7 @@ TEST(WriteAnsiText, WritesOneBytePerCharacterAndNoTerminator)
     EXPECT_EQ(data.size(), text.size());
     EXPECT_EQ(data, ToAnsi(text));
 
-    // Longer than one line buffer of the old program: written whole.
+    // Longer than 255 bytes: written whole.
     const QString longText(300, QChar(0x0416));
     data.clear();
     buffer.seek(0);

@@ -4,6 +4,7 @@
 #include "records/listviewitems.h"
 #include "records/registry.h"
 #include "records/zorvdoc.h"
+#include "res/texts.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/testprompt.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <utility>
 
 using namespace zorv;
 using zorv::test::Bytes;
@@ -75,6 +77,17 @@ QByteArray FileBytes(const std::vector<CListDataItem>& records, int nCurrent)
     return all;
 }
 
+// Also keeps the caption of each message that has its own.
+class CaptionPrompt : public RecordingPrompt {
+public:
+    int MessageWithCaption(const QString& text, const QString& caption, unsigned type, int nTextId) override
+    {
+        captions.push_back({nTextId, caption});
+        return Message(text, type, nTextId);
+    }
+    std::vector<std::pair<int, QString>> captions;
+};
+
 class Document : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,7 +110,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    RecordingPrompt prompt;
+    CaptionPrompt prompt;
     ScriptedDialogs dialogs;
     CZorvDoc doc;
 };
@@ -235,6 +248,10 @@ TEST_F(Document, FailedOpenKeepsThePreviousDocument)
         EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
         EXPECT_EQ(doc.GetRecords()->m_bModified, 1);
     }
+    // The question has a caption of its own.
+    ASSERT_FALSE(prompt.captions.empty());
+    EXPECT_EQ(prompt.captions[0], (std::pair<int, QString>{32910, LoadText(33024)}));
+    EXPECT_EQ(prompt.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(ReadAll(Path("short.qzv")), truncated);
     EXPECT_EQ(ReadAll(path), before);
     ASSERT_TRUE(doc.Save());
@@ -282,9 +299,10 @@ TEST_F(Document, CheckedRecordsAreAppendedToAnotherFile)
     EXPECT_EQ(ReadAll(target), FileBytes({first, third, first, third}, 0));
     EXPECT_TRUE(prompt.Shown().empty());
 
-    // A file of another kind, also one too short for the magic, is refused
-    // and left as it was.
-    for (const QByteArray& foreign : {QByteArray("not a document file"), QByteArray("zo")}) {
+    // A file of another kind, also one too short for the magic or for the
+    // whole header, is refused and left as it was.
+    for (const QByteArray& foreign :
+         {QByteArray("not a document file"), QByteArray("zo"), QByteArray("zorv\0\0\0\0", 8)}) {
         prompt.Clear();
         WriteAll(Path("other.txt"), foreign);
         dialogs.answers = {Path("other.txt")};

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(SettingsTest, IncompleteOrDamagedCalibrationIsNotCalibrated)
         if (c.missing)
             m_reg.DeleteValue("Calibration", c.missing);
         if (c.damaged)
-            m_reg.WriteInt("Calibration", c.damaged, 13);
+            m_reg.WriteString("Calibration", c.damaged, "xii");
         EXPECT_FALSE(m_store.LoadWaterCalibration(0));
         EXPECT_EQ(m_store.GetWaterValue(0), -1.0);
         EXPECT_EQ(m_store.GetWaterCalibrationText(0), "Not Calibrated");
@@ -175,6 +176,30 @@ TEST_F(SettingsTest, CalibrationHeldByTheInstrumentIsAdopted)
     EXPECT_EQ(m_reg.GetInt("Calibration", "Ch_0_water_year", -1), 2021);
     EXPECT_EQ(m_reg.GetInt("Calibration", "Ch_0_water_month", -1), 3);
     EXPECT_EQ(m_reg.GetInt("Calibration", "Ch_0_water_day", -1), 15);
+}
+
+// The instrument's month with today's day: the 31st of a short month carries
+// over into the next one, as local time is built from its parts.
+TEST_F(SettingsTest, AdoptedCalibrationOnTheLastDayOfAMonthIsAged)
+{
+    m_clock.SetDateTime(QDateTime(QDate(2026, 3, 31), QTime(10, 0, 0)));
+    uint8_t row[256] = {};
+    row[24] = 0x10;
+    row[25] = 0x27;
+    row[26] = 26;
+    row[27] = 2;
+    m_store.SetStatusSource([&](int) -> const uint8_t* { return row; });
+    ASSERT_TRUE(m_store.LoadWaterCalibration(1));
+    int32_t y = 0;
+    uint8_t mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    ASSERT_TRUE(m_store.GetWaterCalibrationDate(1, y, mo, d, h, mi, s));
+    EXPECT_EQ((std::vector<int>{y, mo, d, h}), (std::vector<int>{2026, 2, 31, 10}));
+
+    // Taken on March 3: valid until 180 days after that.
+    m_clock.SetDateTime(QDateTime(QDate(2026, 3, 3), QTime(10, 0, 0)).addSecs(180LL * 86400));
+    EXPECT_TRUE(m_store.LoadWaterCalibration(1));
+    m_clock.Advance(1000);
+    EXPECT_FALSE(m_store.LoadWaterCalibration(1));
 }
 
 TEST_F(SettingsTest, LanguageComesFromTheMachineWideValue)
