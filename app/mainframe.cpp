@@ -448,9 +448,9 @@ bool CMainFrame::IsDebugArgument(const QStringList& arguments)
            first.contains(QLatin1String("/d"));
 }
 
-void CMainFrame::ApplyDebugSwitch(const QStringList& arguments)
+void CMainFrame::ApplyDebugSwitch(bool bKeepDebugMenu)
 {
-    if (IsDebugArgument(arguments))
+    if (bKeepDebugMenu)
         return;
     const QList<QAction*> actions = menuBar()->actions();
     if (actions.size() > MENU_DEBUG) {

@@ -53,9 +53,9 @@ public:
     // The tool bar's button of the command, null when there is none.
     QAction* FindToolBarButton(int nCommandId) const;
 
-    // The Debug menu stays only when the first argument after the program
-    // name asks for it ("debug", "-d" or "/d" in it).
-    void ApplyDebugSwitch(const QStringList& arguments);
+    // The Debug menu stays only when the command line asks for it; the first
+    // argument after the program name asks with "debug", "-d" or "/d" in it.
+    void ApplyDebugSwitch(bool bKeepDebugMenu);
     static bool IsDebugArgument(const QStringList& arguments);
 
     // Command routing: a handler per command id; a command without one does

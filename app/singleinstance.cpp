@@ -136,7 +136,7 @@ bool CSingleInstance::HandOverToRunningCopy(int nTimeoutMs) const
         return false;
     // It answered in time: only now is it asked to come forward.
     socket.write(kRaise + '\n');
-    socket.waitForBytesWritten(1000);
+    socket.waitForBytesWritten(200);
     socket.disconnectFromServer();
     return true;
 }

@@ -56,7 +56,9 @@ void CCommandLineInfo::Parse(const QStringList& args)
         if (!bSwitch)
             strFileName = a;
     }
-    bDebug = CMainFrame::IsDebugArgument(args);
+    // The substrings test the first argument; a document given by its full
+    // path is no switch, though paths here are full of "/d".
+    bDebug = CMainFrame::IsDebugArgument(args) && !(!strFileName.isEmpty() && QDir::isAbsolutePath(strFileName));
 }
 
 CZorvApp::CZorvApp()
@@ -159,7 +161,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     // 10. The command line: a document argument must open (nothing is read
     // from it here; File/Open follows a second after start in any case).
     m_cmdInfo.Parse(arguments);
-    m_pMainWnd->ApplyDebugSwitch(arguments);
+    m_pMainWnd->ApplyDebugSwitch(m_cmdInfo.bDebug);
     if (!m_cmdInfo.strFileName.isEmpty()) {
         QFile f(m_cmdInfo.strFileName);
         if (!f.open(QIODevice::ReadOnly)) {

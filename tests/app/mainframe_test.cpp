@@ -1,6 +1,7 @@
 #include "app/commandids.h"
 #include "app/controlstatusbar.h"
 #include "app/mainframe.h"
+#include "app/zorvapp.h"
 #include "records/zorvdoc.h"
 #include "res/texts.h"
 #include "tests/app/apptestsupport.h"
@@ -100,15 +101,25 @@ TEST(DebugMenuTest, StaysOnlyWhenTheFirstArgumentAsksForIt)
     struct Case {
         QStringList args;
         bool bKept;
+        const char* file;
     };
     const Case cases[] = {
-        {{"zorv"}, false},          {{"zorv", "file.qzv"}, false}, {{"zorv", "/debug"}, true},
-        {{"zorv", "-d"}, true},     {{"zorv", "/d"}, true},        {{"zorv", "x.qzv", "-d"}, false},
+        {{"zorv"}, false, ""},
+        {{"zorv", "file.qzv"}, false, "file.qzv"},
+        {{"zorv", "/debug"}, true, ""},
+        {{"zorv", "-d"}, true, ""},
+        {{"zorv", "/d"}, true, ""},
+        {{"zorv", "x.qzv", "-d"}, false, "x.qzv"},
+        {{"zorv", "/home/dan/data.qzv"}, false, "/home/dan/data.qzv"},
     };
     for (const Case& c : cases) {
+        CCommandLineInfo info;
+        info.Parse(c.args);
+        EXPECT_EQ(info.bDebug, c.bKept) << c.args.join(' ').toStdString();
+        EXPECT_EQ(info.strFileName, QString(c.file));
         CMainFrame frame(nullptr);
-        frame.ApplyDebugSwitch(c.args);
-        EXPECT_EQ(frame.FindMenuItem(ID_DEBUG_LED) != nullptr, c.bKept) << c.args.join(' ').toStdString();
+        frame.ApplyDebugSwitch(info.bDebug);
+        EXPECT_EQ(frame.FindMenuItem(ID_DEBUG_LED) != nullptr, c.bKept);
         EXPECT_EQ(frame.menuBar()->actions().size(), c.bKept ? 9 : 8);
     }
 }
