@@ -3,6 +3,7 @@
 #include "lib/prompt.h"
 #include "records/archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zorv {
@@ -35,10 +36,15 @@ ListSerializeResult ListViewItems::Serialize(CArchive& ar)
         return ListSerializeResult::ok;
     }
 
-    char magic[4];
-    if (!ar.ReadBytes(magic, 4))
+    // An empty file is an empty document; a shorter file than the magic is
+    // no document of ours.
+    const qint64 nHave = std::min<qint64>(4, ar.BytesRemaining());
+    if (nHave == 0 && !ar.HasError())
+        return ListSerializeResult::ok;
+    char magic[4] = {};
+    if (!ar.ReadBytes(magic, nHave))
         return ListSerializeResult::readError;
-    if (std::memcmp(magic, kMagic, 4) != 0) {
+    if (nHave < 4 || std::memcmp(magic, kMagic, 4) != 0) {
         AfxMessageBox(IDS_INVALID_FILE_FORMAT, MB_OK);
         return ListSerializeResult::wrongMagic;
     }

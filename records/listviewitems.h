@@ -28,7 +28,8 @@ public:
     // and every record. Loading appends the file's records to the list (callers
     // empty it first) and takes m_nCurrent from the header; it is all or
     // nothing: on any error the list and m_nCurrent stay as they were. On a
-    // wrong magic the caller (the document) clears its open flag.
+    // wrong magic the caller (the document) clears its open flag. Loading no
+    // bytes at all reads an empty document.
     virtual ListSerializeResult Serialize(CArchive& ar);
 
     // Appends a deep copy; types 0, 1 and 4 also get a display index.

@@ -141,12 +141,17 @@ TEST(RecordList, WrongMagicShowsTheMessageAndReadsNothing)
     zorv::test::RecordingPrompt prompt;
     ListViewItems good = MixedList();
     const QByteArray bytes = Store(good);
-    for (QByteArray magic : {QByteArray("Zorv"), QByteArray("zorV"), QByteArray("\0orv", 4), QByteArray("zorw")}) {
+    // The last two are whole files shorter than the magic.
+    for (QByteArray magic : {QByteArray("Zorv"), QByteArray("zorV"), QByteArray("\0orv", 4), QByteArray("zorw"),
+                             QByteArray("zor"), QByteArray("\0", 1)}) {
         prompt.Clear();
         ListViewItems list;
         list.Add(MakeRecord(0, 1));
         QByteArray bad = bytes;
-        bad.replace(0, 4, magic);
+        if (magic.size() < 4)
+            bad = magic;
+        else
+            bad.replace(0, 4, magic);
         EXPECT_EQ(Load(list, bad), ListSerializeResult::wrongMagic);
         ASSERT_EQ(prompt.ShownIds(), std::vector<int>{33022});
         EXPECT_EQ(prompt.Shown()[0].type & 0xF, MB_OK);
@@ -171,7 +176,9 @@ TEST(RecordList, TruncatedOrDamagedFileLeavesTheListAsItWas)
         ASSERT_EQ(list.m_map.size(), 1u);
         ASSERT_EQ(list.m_nCurrent, 0);
     }
-    EXPECT_EQ(Load(list, bytes.left(3)), ListSerializeResult::readError);
+    // No bytes at all: an empty document, nothing read.
+    EXPECT_EQ(Load(list, QByteArray()), ListSerializeResult::ok);
+    EXPECT_EQ(ListBytes(list), before);
     // Record counts the bytes cannot hold.
     for (int32_t nCount : {-1, 6, 0x7FFFFFFF}) {
         QByteArray bad = bytes;
