@@ -179,8 +179,7 @@ void CMeasurementEngine::ProcessInputReports(int c, bool bTwoChannel, const uint
 
 bool CMeasurementEngine::IsTwoChannelMode()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_csThreadStart);
-    return m_channel[0].nProductId == TWO_CHANNEL_PRODUCT_ID;
+    return LoadChannelField(m_channel[0].nProductId) == TWO_CHANNEL_PRODUCT_ID;
 }
 
 int CMeasurementEngine::StatusByte(int row, int index)
@@ -306,19 +305,11 @@ void CMeasurementEngine::StirrerOff(int ch) { SendCommand(ch, 0, 128, 0); }
 void CMeasurementEngine::StirrerOn(int ch) { SendCommand(ch, 0, 192, 0); }
 void CMeasurementEngine::SendLedStart(int ch, int code) { SendCommand(ch, 0, 0, static_cast<uint8_t>(code)); }
 
-void CMeasurementEngine::SetState(int ch, int state)
-{
-    std::lock_guard<std::recursive_mutex> lock(g_csThreadStart);
-    m_channel[ch].nState = state;
-}
+void CMeasurementEngine::SetState(int ch, int state) { StoreChannelField(m_channel[ch].nState, state); }
 
 bool CMeasurementEngine::IsState(int ch, int state) { return GetState(ch) == state; }
 
-int CMeasurementEngine::GetState(int ch)
-{
-    std::lock_guard<std::recursive_mutex> lock(g_csThreadStart);
-    return m_channel[ch].nState;
-}
+int CMeasurementEngine::GetState(int ch) { return LoadChannelField(m_channel[ch].nState); }
 
 void CMeasurementEngine::SetStateWaitCuvette(int ch)
 {

@@ -52,9 +52,14 @@ struct CChannelParam {
     QString strDevicePath;
 };
 
-// Held while a reading thread claims its channel; it also guards the fields of
-// m_channel. Nothing else is taken while it is held.
+// Held while a reading thread tests and claims its channel and copies its start
+// parameter. Nothing else is taken while it is held, and no accessor takes it.
 extern std::recursive_mutex g_csThreadStart;
+
+// The fields of m_channel are read and written whole and atomically, so that
+// state and mode tests take no lock, whatever the caller holds.
+inline int LoadChannelField(int& field) { return std::atomic_ref<int>(field).load(); }
+inline void StoreChannelField(int& field, int value) { std::atomic_ref<int>(field).store(value); }
 
 class CMeasurementEngine {
 public:

@@ -49,12 +49,12 @@ int CMeasurementEngine::OpenReadFromHidDevice(const CChannelParam* pParam)
             return 0;
         }
         CChannelParam& ch = m_channel[c];
-        ch.nVendorId = pParam->nVendorId;
-        ch.nProductId = pParam->nProductId;
-        ch.nDeviceIndex = pParam->nDeviceIndex;
-        ch.nChannel = pParam->nChannel;
-        ch.nSettingsSent = pParam->nSettingsSent;
-        ch.nState = STATE_IDLE;
+        StoreChannelField(ch.nVendorId, pParam->nVendorId);
+        StoreChannelField(ch.nProductId, pParam->nProductId);
+        StoreChannelField(ch.nDeviceIndex, pParam->nDeviceIndex);
+        StoreChannelField(ch.nChannel, pParam->nChannel);
+        StoreChannelField(ch.nSettingsSent, pParam->nSettingsSent);
+        StoreChannelField(ch.nState, STATE_IDLE);
         m_pevRunning[c]->Set();
     }
     m_evStart[c].Wait(INFINITE_WAIT);
