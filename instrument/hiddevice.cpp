@@ -59,6 +59,7 @@ bool CHidDevice::Open(const QString& strPath, int nBuffers)
     m_pInputBuffer.reset(new uint8_t[static_cast<size_t>(m_nBuffers) * HID_REPORT_SIZE]());
     m_bReadPending = false;
     m_nLastRead = 0;
+    m_nLost = 0;
 
     HidBackend& backend = GetHidBackend();
     {
@@ -122,6 +123,8 @@ int CHidDevice::PollRead()
             break;
         }
     }
+    // Kept here: the read handle belongs to the reading thread alone.
+    m_nLost = m_hRead->LostReports();
     if (nReports > 0) {
         // Reports that arrived before a disconnect are still delivered; the
         // next poll finds the device gone.
@@ -145,8 +148,6 @@ void CHidDevice::WriteReport(const uint8_t* pCommand)
     std::memcpy(report + 1, pCommand, 4);
     m_hWrite->Write(report, HID_REPORT_SIZE, HID_WRITE_TIMEOUT_MS);
 }
-
-int64_t CHidDevice::GetLostReports() const { return m_hRead ? m_hRead->LostReports() : 0; }
 
 void EnumerateHidDevices(std::vector<CHidDeviceInfo>& out)
 {

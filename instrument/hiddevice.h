@@ -40,8 +40,9 @@ public:
     const uint8_t* GetInputBuffer() const { return m_pInputBuffer.get(); }
     int GetBufferCount() const { return m_nBuffers; }
     QString GetPath() const { return m_strPath; }
-    // Input reports lost since the open because the device delivered faster than it was polled.
-    int64_t GetLostReports() const;
+    // Input reports lost since the open because the device delivered faster than
+    // it was polled, as of the last poll; safe from any thread.
+    int64_t GetLostReports() const { return m_nLost.load(); }
 
 private:
     QString m_strPath;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pInputBuffer;
     int m_nBuffers = 0;
     std::atomic<bool> m_bConnected{false};
+    std::atomic<int64_t> m_nLost{0};
     mutable std::mutex m_csWrite; // the write handle against its replacement
 };
 
