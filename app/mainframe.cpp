@@ -88,6 +88,8 @@ enum MenuTextId : int {
     IDS_HELP_MISSING = 20190,
     IDS_HELP_NOT_OPENED = 20191,
     IDS_IDLE_MESSAGE = 57345,
+    IDP_SAVE_CHANGES = 32910,
+    IDS_QUESTION = 33024,
 };
 
 // The status-bar text of a prompt ("text\ntip"), and its tool tip.
@@ -538,7 +540,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
     if (pList && pList->m_bModified) {
-        if (AfxMessageBox(32910, MB_YESNO | MB_ICONQUESTION) == IDYES && !m_pDocument->Save()) {
+        if (MessageBoxWithCaption(IDP_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            !m_pDocument->Save()) {
             // The save failed and said so: the records stay in memory and the
             // program stays open, so nothing is lost.
             event->ignore();

@@ -12,8 +12,6 @@ namespace zorv {
 namespace {
 
 constexpr int IDS_APP_TITLE = 57344;
-constexpr int IDS_QUESTION_CAPTION = 33024;
-constexpr int IDP_SAVE_CHANGES = 32910;
 
 QWidget* DialogParent()
 {
@@ -52,25 +50,25 @@ CMessageBoxPrompt::CMessageBoxPrompt(QObject* parent)
 {
 }
 
-QString CMessageBoxPrompt::Caption(int nTextId)
-{
-    return LoadText(nTextId == IDP_SAVE_CHANGES ? IDS_QUESTION_CAPTION : IDS_APP_TITLE);
-}
-
 int CMessageBoxPrompt::Message(const QString& text, unsigned type, int nTextId)
 {
+    return MessageWithCaption(text, LoadText(IDS_APP_TITLE), type, nTextId);
+}
+
+int CMessageBoxPrompt::MessageWithCaption(const QString& text, const QString& caption, unsigned type, int)
+{
     if (QThread::currentThread() == thread())
-        return Show(text, type, nTextId);
+        return Show(text, caption, type);
     int nResult = IDCANCEL;
     QMetaObject::invokeMethod(
-        this, [&] { nResult = Show(text, type, nTextId); }, Qt::BlockingQueuedConnection);
+        this, [&] { nResult = Show(text, caption, type); }, Qt::BlockingQueuedConnection);
     return nResult;
 }
 
-int CMessageBoxPrompt::Show(const QString& text, unsigned type, int nTextId)
+int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigned type)
 {
     QMessageBox box(DialogParent());
-    box.setWindowTitle(Caption(nTextId));
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

@@ -15,13 +15,10 @@ public:
     explicit CMessageBoxPrompt(QObject* parent = nullptr);
     // Another thread waits until the user has answered.
     int Message(const QString& text, unsigned type, int nTextId) override;
-
-    // The caption of a message: the application title, or "Question" for the
-    // question about changed records.
-    static QString Caption(int nTextId);
+    int MessageWithCaption(const QString& text, const QString& caption, unsigned type, int nTextId) override;
 
 private:
-    int Show(const QString& text, unsigned type, int nTextId);
+    int Show(const QString& text, const QString& caption, unsigned type);
 };
 
 class CQtFileDialogs : public IFileDialogs {
