@@ -94,6 +94,7 @@ bool COldRecordFile::ReadRecord(int i, COldRecord& rec)
     uint8_t dt[7];
     bool ok = m_file.seek(m_offsets[i]) && ReadU16(m_file, nLength) && ReadExact(m_file, dt, 7)
         && ReadU8(m_file, r.nBlockLength);
+    ok = ok && r.nBlockLength <= m_file.size() - m_file.pos();
     if (ok && r.nBlockLength > 0) {
         r.pBlock = new uint8_t[r.nBlockLength];
         ok = ReadExact(m_file, r.pBlock, r.nBlockLength);

@@ -48,7 +48,8 @@ public:
     // GetCount or the record runs past the end of the file.
     bool ReadRecord(int i, COldRecord& rec);
     int GetCount() const { return static_cast<int>(m_offsets.size()); }
-    qint64 GetOffset(int i) const { return m_offsets[i]; }
+    // The file offset of record i's length field; -1 when i is not below GetCount.
+    qint64 GetOffset(int i) const { return i >= 0 && i < GetCount() ? m_offsets[i] : -1; }
 
 private:
     QFile m_file;

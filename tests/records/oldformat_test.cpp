@@ -63,6 +63,7 @@ TEST_F(OldFormat, RecognisesIndexesAndReadsARecord)
     ASSERT_TRUE(file.BuildIndex(path));
     ASSERT_EQ(file.GetCount(), 1);
     EXPECT_EQ(file.GetOffset(0), 0);
+    EXPECT_EQ(file.GetOffset(1), -1);
     COldRecord r;
     ASSERT_TRUE(file.ReadRecord(0, r));
     EXPECT_EQ(r.second, 5);
