@@ -499,7 +499,7 @@ void CMainFrame::SetRecentFiles(const QStringList& paths)
     for (int i = 0; i < paths.size() && ID_FILE_MRU_FILE1 + i <= ID_FILE_MRU_LAST; ++i) {
         QString shown = paths[i];
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), m_pFileMenu);
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), shown), m_pFileMenu);
         a->setData(ID_FILE_MRU_FILE1 + i);
         const int nId = ID_FILE_MRU_FILE1 + i;
         connect(a, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
@@ -512,11 +512,12 @@ void CMainFrame::WinHelp()
 {
     const QString path = m_strHelpPath;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        AfxMessageBox(LoadText(IDS_HELP_MISSING).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(LoadText(IDS_HELP_MISSING).replace(QLatin1String("%s"), QDir::toNativeSeparators(path)),
+                      MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        AfxMessageBox(LoadText(IDS_HELP_NOT_OPENED).arg(QDir::toNativeSeparators(path)),
+        AfxMessageBox(LoadText(IDS_HELP_NOT_OPENED).replace(QLatin1String("%s"), QDir::toNativeSeparators(path)),
                       MB_OK | MB_ICONEXCLAMATION);
 }
 

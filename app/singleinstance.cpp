@@ -65,8 +65,14 @@ bool CSingleInstance::TryBecomeFirst()
     // A running copy keeps its lock however long it runs; a lock left by a
     // copy that died is taken over, as its process is gone.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return false; // another copy holds it
+        // A runtime folder that cannot hold the lock must not keep the
+        // program from starting; this copy then runs unguarded.
+        m_bFirst = true;
+        return true;
+    }
     m_pLock = std::move(lock);
     m_bFirst = true;
     return true;

@@ -29,7 +29,8 @@ public:
     QString ServerPath() const;
 
     // True when this copy is the first: it then holds the lock for its whole
-    // life. False when another copy holds it (or the lock cannot be made).
+    // life. False when another copy holds it. When the lock cannot be made at
+    // all (no runtime folder), the copy counts as the first.
     bool TryBecomeFirst();
     bool IsFirst() const { return m_bFirst; }
 

@@ -124,6 +124,17 @@ TEST(DebugMenuTest, StaysOnlyWhenTheFirstArgumentAsksForIt)
     }
 }
 
+TEST(HelpTest, MissingHelpFileIsReported)
+{
+    AppSandbox box;
+    CMainFrame frame(nullptr);
+    frame.SetHelpPath(box.Path("zorv.chm"));
+    frame.OnCommand(ID_HELP);
+    const std::vector<ShownMessage> shown = box.m_prompt.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QDir::toNativeSeparators(box.Path("zorv.chm"))));
+}
+
 class CloseTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -73,6 +73,13 @@ TEST_F(SingleInstanceTest, LockIsFreeAgainWhenTheFirstEnds)
     EXPECT_TRUE(next.Listen());
 }
 
+TEST_F(SingleInstanceTest, UnusableRuntimeFolderDoesNotKeepTheProgramFromStarting)
+{
+    CSingleInstance only;
+    only.SetNames(m_box.Path("no/such/folder/zorv.lock"), m_box.Path("zorv.sock"));
+    EXPECT_TRUE(only.TryBecomeFirst());
+}
+
 TEST_F(SingleInstanceTest, AWrongAnswerIsNoRunningCopy)
 {
     // Something else listens under the name and answers nonsense.
