@@ -23,9 +23,10 @@ if [ "$fuzz_seconds" != "0" ] && command -v clang++ >/dev/null && \
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
     -DZORV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$root/build-fuzz" -j"$(nproc)"
-  for target in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
+  for src in "$root"/tests/fuzz/fuzz_*.cpp; do
+    name=$(basename "$src" .cpp)
+    target="$root/build-fuzz/tests/fuzz/$name"
+    [ -f "$target" ] && [ -x "$target" ] || { echo "Fuzz target $name was not built"; exit 1; }
     corpus="$root/build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds=()
