@@ -22,13 +22,23 @@ public:
     QDateTime CurrentDateTime() override { return QDateTime::currentDateTime(); }
 };
 
-SystemClock g_systemClock;
-std::atomic<IClock*> g_clock{&g_systemClock};
+// Never destroyed: the engine's static destructor still waits on the clock at exit.
+IClock* SystemClockInstance()
+{
+    static IClock* const clock = new SystemClock;
+    return clock;
+}
+
+std::atomic<IClock*> g_clock{nullptr};
 
 } // namespace
 
-IClock& Clock() { return *g_clock.load(); }
+IClock& Clock()
+{
+    IClock* c = g_clock.load();
+    return c ? *c : *SystemClockInstance();
+}
 
-void SetClock(IClock* clock) { g_clock = clock ? clock : &g_systemClock; }
+void SetClock(IClock* clock) { g_clock = clock; }
 
 } // namespace zorv

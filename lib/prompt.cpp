@@ -23,14 +23,24 @@ public:
     }
 };
 
-StderrPrompt g_stderrPrompt;
-std::atomic<IPrompt*> g_prompt{&g_stderrPrompt};
+// Never destroyed, so that messages during static destruction still have a place to go.
+IPrompt* DefaultPrompt()
+{
+    static IPrompt* const prompt = new StderrPrompt;
+    return prompt;
+}
+
+std::atomic<IPrompt*> g_prompt{nullptr};
 
 } // namespace
 
-void SetPrompt(IPrompt* prompt) { g_prompt = prompt ? prompt : &g_stderrPrompt; }
+void SetPrompt(IPrompt* prompt) { g_prompt = prompt; }
 
-IPrompt& Prompt() { return *g_prompt.load(); }
+IPrompt& Prompt()
+{
+    IPrompt* p = g_prompt.load();
+    return p ? *p : *DefaultPrompt();
+}
 
 int AfxMessageBox(const QString& text, unsigned type) { return Prompt().Message(text, type, 0); }
 
