@@ -3,6 +3,7 @@
 #include "res/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -28,12 +29,26 @@ QString WithDefaultExt(const QString& path, const QString& ext)
     return path + QLatin1Char('.') + ext;
 }
 
+// A folder that does not exist yet (the default one before the first Cancel)
+// shows its nearest existing parent rather than the working folder.
+QString ExistingFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
 void Prepare(QFileDialog& dlg, const FileDialogRequest& r)
 {
     if (!r.title.isEmpty())
         dlg.setWindowTitle(r.title);
     if (!r.folder.isEmpty())
-        dlg.setDirectory(r.folder);
+        dlg.setDirectory(ExistingFolder(r.folder));
     if (!r.defaultName.isEmpty())
         dlg.selectFile(r.defaultName);
     const QString filter = FileDialogFilterForQt(r.filter);
