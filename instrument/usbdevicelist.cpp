@@ -107,12 +107,7 @@ bool CUsbDeviceList::AddWantedAndEnumerate(int vid, int pid, int version)
         // An arrival may have recorded the path already: each path once.
         if (e.vendorId != vid || e.productId != pid || e.releaseNumber != version || HasFoundPath(e.path))
             continue;
-        auto f = std::make_unique<CUsbDevice>();
-        f->nVendorId = e.vendorId;
-        f->nProductId = e.productId;
-        f->nVersion = e.releaseNumber;
-        f->strPath = e.path;
-        m_arrFound.push_back(std::move(f));
+        AddFound(e);
     }
     m_nLastRefreshMs = Clock().NowMs();
     return true;
@@ -128,12 +123,7 @@ bool CUsbDeviceList::OnDeviceChange(int nEvent, const QString& strPath)
                 continue;
             for (const auto& w : m_arrWanted) {
                 if (w->nVendorId == e.vendorId && w->nProductId == e.productId) {
-                    auto f = std::make_unique<CUsbDevice>();
-                    f->nVendorId = e.vendorId;
-                    f->nProductId = e.productId;
-                    f->nVersion = e.releaseNumber;
-                    f->strPath = e.path;
-                    m_arrFound.push_back(std::move(f));
+                    AddFound(e);
                     break;
                 }
             }
@@ -148,6 +138,16 @@ bool CUsbDeviceList::OnDeviceChange(int nEvent, const QString& strPath)
         }
     }
     return true;
+}
+
+void CUsbDeviceList::AddFound(const HidDeviceEntry& e)
+{
+    auto f = std::make_unique<CUsbDevice>();
+    f->nVendorId = e.vendorId;
+    f->nProductId = e.productId;
+    f->nVersion = e.releaseNumber;
+    f->strPath = e.path;
+    m_arrFound.push_back(std::move(f));
 }
 
 // Without device events: the present devices of the wanted triples, each path once.
@@ -165,12 +165,7 @@ void CUsbDeviceList::RefreshFromEnumeration()
             continue;
         for (const auto& w : m_arrWanted) {
             if (w->nVendorId == e.vendorId && w->nProductId == e.productId && w->nVersion == e.releaseNumber) {
-                auto f = std::make_unique<CUsbDevice>();
-                f->nVendorId = e.vendorId;
-                f->nProductId = e.productId;
-                f->nVersion = e.releaseNumber;
-                f->strPath = e.path;
-                m_arrFound.push_back(std::move(f));
+                AddFound(e);
                 break;
             }
         }

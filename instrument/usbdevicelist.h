@@ -14,6 +14,8 @@ class QSocketNotifier;
 
 namespace zorv {
 
+struct HidDeviceEntry;
+
 // Device-change events.
 enum { DEVICE_ARRIVAL = 0x8000, DEVICE_REMOVE_COMPLETE = 0x8004 };
 
@@ -50,6 +52,7 @@ public:
 
 private:
     bool HasFoundPath(const QString& strPath) const;
+    void AddFound(const HidDeviceEntry& e);
     void RefreshFromEnumeration();
 
     std::vector<std::unique_ptr<CUsbDevice>> m_arrWanted;

@@ -3,6 +3,7 @@
 #include "instrument/hidapibackend.h"
 #include "instrument/hiddevice.h"
 #include "tests/support/siminstrument.h"
+#include "tests/support/hidlog.h"
 #include "tests/support/testclock.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,6 @@
 
 using namespace zorv;
 using namespace zorv::test;
-
-namespace {
-
-struct LogLines {
-    std::mutex mx;
-    QStringList lines;
-    LogLines()
-    {
-        SetHidLogSink([this](const QString& line) {
-            std::lock_guard<std::mutex> lock(mx);
-            lines << line;
-        });
-    }
-    ~LogLines() { SetHidLogSink(nullptr); }
-};
-
-} // namespace
 
 TEST(HidapiBackend, EnumerationOfThisMachineListsEachPathOnce)
 {

@@ -2,6 +2,7 @@
 // channels, status bytes, unplugging, duplicate threads and shutdown.
 #include "instrument/measurementengine.h"
 #include "tests/support/siminstrument.h"
+#include "tests/support/hidlog.h"
 #include "tests/support/testclock.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,6 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-struct LogLines {
-    std::mutex mx;
-    QStringList lines;
-    LogLines()
-    {
-        SetHidLogSink([this](const QString& line) {
-            std::lock_guard<std::mutex> lock(mx);
-            lines << line;
-        });
-    }
-    ~LogLines() { SetHidLogSink(nullptr); }
-    int Count(const QString& text)
-    {
-        std::lock_guard<std::mutex> lock(mx);
-        return static_cast<int>(lines.filter(text).size());
-    }
-};
 
 struct Fixture {
     TestClock clock;
