@@ -214,15 +214,7 @@ CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent)
     // Tool bar buttons follow their commands' state in idle time.
     auto* idle = new QTimer(this);
     idle->setInterval(250);
-    connect(idle, &QTimer::timeout, this, [this] {
-        if (!m_wndToolBar)
-            return;
-        for (QAction* a : m_wndToolBar->actions()) {
-            auto it = m_updateHandlers.find(a->data().toInt());
-            if (it != m_updateHandlers.end() && !a->isSeparator())
-                it->second(a);
-        }
-    });
+    connect(idle, &QTimer::timeout, this, &CMainFrame::OnIdleUpdateCmdUI);
     idle->start();
 }
 
@@ -278,6 +270,22 @@ QAction* CMainFrame::MakeToolButton(int nCommandId, const QString&)
 }
 
 IStatusPanes* CMainFrame::GetStatusPanes() { return m_wndStatusBar; }
+
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    if (!m_wndToolBar)
+        return;
+    for (QAction* a : m_wndToolBar->actions()) {
+        if (a->isSeparator())
+            continue;
+        const int nId = a->data().toInt();
+        auto it = m_updateHandlers.find(nId);
+        if (it != m_updateHandlers.end())
+            it->second(a);
+        else // a button that nothing would carry out is shown disabled
+            a->setEnabled(m_handlers.count(nId) != 0);
+    }
+}
 
 void CMainFrame::SetView(CZorvView* pView)
 {
@@ -530,8 +538,9 @@ QByteArray CMainFrame::OnAreYouMe() const { return CSingleInstance::AreYouMeAnsw
 
 void CMainFrame::ActivateFromOtherCopy()
 {
+    // Restored to what it was before it was minimised, maximised included.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -63,6 +63,9 @@ public:
     void SetCommandHandler(int nCommandId, std::function<void()> handler);
     void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler);
     void OnCommand(int nCommandId);
+    // The tool bar's buttons take their commands' state: a state handler
+    // decides, else a button is enabled while its command has a handler.
+    void OnIdleUpdateCmdUI();
 
     // The recent-file list's entries, shown in the File menu.
     void SetRecentFiles(const QStringList& paths);

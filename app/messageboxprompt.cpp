@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <cstdio>
+
 namespace zorv {
 namespace {
 
@@ -65,6 +67,28 @@ CMessageBoxPrompt::CMessageBoxPrompt(QObject* parent)
 {
 }
 
+CMessageBoxPrompt::~CMessageBoxPrompt() { Close(); }
+
+int CMessageBoxPrompt::Unanswered(unsigned type, const QString& text)
+{
+    if (!text.isEmpty()) // nobody sees it now; it is not lost all the same
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    switch (type & 0xF) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+void CMessageBoxPrompt::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pShared->mutex);
+        m_pShared->bClosed = true;
+    }
+    m_pShared->cv.notify_all();
+}
+
 int CMessageBoxPrompt::Message(const QString& text, unsigned type, int nTextId)
 {
     return MessageWithCaption(text, LoadText(IDS_APP_TITLE), type, nTextId);
@@ -74,10 +98,40 @@ int CMessageBoxPrompt::MessageWithCaption(const QString& text, const QString& ca
 {
     if (QThread::currentThread() == thread())
         return Show(text, caption, type);
-    int nResult = IDCANCEL;
+
+    // Another thread: the box is shown by the user-interface thread, and this
+    // one waits for the answer. What both sides share outlives either.
+    struct Call {
+        bool bDone = false;
+        int nResult = IDCANCEL;
+    };
+    const std::shared_ptr<Shared> shared = m_pShared;
+    const auto call = std::make_shared<Call>();
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->bClosed)
+            return Unanswered(type, text);
+    }
     QMetaObject::invokeMethod(
-        this, [&] { nResult = Show(text, caption, type); }, Qt::BlockingQueuedConnection);
-    return nResult;
+        this,
+        [this, shared, call, text, caption, type] {
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->bClosed)
+                    return;
+            }
+            const int nResult = Show(text, caption, type);
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                call->bDone = true;
+                call->nResult = nResult;
+            }
+            shared->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->cv.wait(lock, [&] { return call->bDone || shared->bClosed; });
+    return call->bDone ? call->nResult : Unanswered(type, text);
 }
 
 int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigned type)
@@ -109,12 +163,11 @@ int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigne
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
-    default:
-        // Closing a Yes/No box without an answer counts as No.
-        return (type & 0xF) == MB_YESNO ? IDNO : ((type & 0xF) == MB_OK ? IDOK : IDCANCEL);
+    default: return Unanswered(type);
     }
 }
 

@@ -186,6 +186,10 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
 
 int CZorvApp::ExitInstance()
 {
+    // No events are handled from here on: a thread asking the user now must
+    // not wait for an answer while this thread waits for it.
+    if (m_pPrompt)
+        m_pPrompt->Close();
     SaveStdProfileSettings();
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();
@@ -250,8 +254,10 @@ bool CZorvApp::OnOpenRecentFile(int nCommandId)
         return true; // the entry stays
     }
     // The document asks about changed records, leaves the imported mode and
-    // opens the file; a file it cannot load leaves the list.
-    if (m_pDocument && !m_pDocument->OpenDocument(path)) {
+    // opens the file; a file it cannot load leaves the list. When saving the
+    // changed records failed the file was not tried (the open flag stays),
+    // and its entry stays too.
+    if (m_pDocument && !m_pDocument->OpenDocument(path) && !m_pDocument->IsOpenFlagSet()) {
         m_recentFiles.removeAll(path);
         if (m_pMainWnd)
             m_pMainWnd->SetRecentFiles(m_recentFiles);

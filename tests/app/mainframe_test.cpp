@@ -92,6 +92,14 @@ TEST_P(MenuTest, MenuBarHoldsEveryItemAtItsPosition)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), bRussian ? QString("Четвертая кювета") : QString(" Forth"));
     EXPECT_FALSE(frame.FindToolBarButton(ID_EDIT_CUT)->isEnabled());
+
+    // A button is enabled while something carries its command out.
+    frame.OnIdleUpdateCmdUI();
+    EXPECT_FALSE(frame.FindToolBarButton(ID_FILE_PRINT)->isEnabled());
+    EXPECT_FALSE(frame.FindToolBarButton(ID_EDIT_CUT)->isEnabled());
+    frame.SetCommandHandler(ID_FILE_PRINT, [] {});
+    frame.OnIdleUpdateCmdUI();
+    EXPECT_TRUE(frame.FindToolBarButton(ID_FILE_PRINT)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuTest, ::testing::Bool());

@@ -4,12 +4,15 @@
 #include "app/singleinstance.h"
 #include "app/zorvapp.h"
 #include "instrument/measurementengine.h"
+#include "records/zorvdoc.h"
 #include "res/texts.h"
 #include "tests/app/apptestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 
 #include <memory>
@@ -118,6 +121,41 @@ TEST_F(AppTest, RecentFileThatIsGoneKeepsItsEntry)
     auto next = MakeApp();
     ASSERT_TRUE(next->InitInstance({"zorv"}));
     EXPECT_EQ(next->GetRecentFiles().first(), m_box.Path("f4.qzv"));
+}
+
+TEST_F(AppTest, RecentEntryLeavesOnlyWhenItsFileCannotBeLoaded)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({"zorv"}));
+    CZorvDoc* pDoc = app->GetDocument();
+    ASSERT_TRUE(QDir().mkpath(m_box.Path("records")));
+    ASSERT_TRUE(pDoc->OpenFile(m_box.Path("records/main.qzv")));
+    CListDataItem item;
+    item.m_strName = QStringLiteral("ADP 5");
+    ASSERT_TRUE(pDoc->GetRecords()->Add(item));
+    pDoc->GetRecords()->m_bModified = 1;
+
+    QFile other(m_box.Path("other.qzv"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QFile foreign(m_box.Path("foreign.qzv"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a document of ours");
+    foreign.close();
+    app->AddToRecentFileList(m_box.Path("foreign.qzv"));
+    app->AddToRecentFileList(m_box.Path("other.qzv"));
+
+    // Saving the changed records fails: the chosen file was not even tried.
+    ASSERT_TRUE(QDir(m_box.Path("records")).removeRecursively());
+    m_box.m_prompt.Answer(IDYES);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(app->GetRecentFiles(), QStringList({m_box.Path("other.qzv"), m_box.Path("foreign.qzv")}));
+    EXPECT_EQ(pDoc->GetRecords()->GetCount(), 1);
+
+    // A file that is there but no document leaves the list.
+    m_box.m_prompt.Answer(IDNO);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(app->GetRecentFiles(), QStringList({m_box.Path("other.qzv")}));
 }
 
 TEST(AboutTest, InstrumentLinesShowAsSoonAsKnownAndTheStatusStays)
