@@ -377,9 +377,16 @@ void CMainFrame::BuildMenus()
     AddItem(m, IDS_DEBUG_EXPORT_GRAPH, ID_EXPORT_GRAPH_BMP);
     AddItem(m, IDS_DEBUG_PRINT, ID_FILE_PRINT);
 
+    // Every menu and submenu asks its items' state when it opens.
+    std::function<void(QMenu*)> watch = [&](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+        for (QAction* a : menu->actions())
+            if (QMenu* sub = a->menu())
+                watch(sub);
+    };
     for (QAction* top : bar->actions())
         if (QMenu* menu = top->menu())
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+            watch(menu);
 }
 
 void CMainFrame::BuildChannelMenu(QMenu* m, int ch)

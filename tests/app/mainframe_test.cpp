@@ -104,6 +104,22 @@ TEST_P(MenuTest, MenuBarHoldsEveryItemAtItsPosition)
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuTest, ::testing::Bool());
 
+TEST(MenuStateTest, ItemsOfSubmenusTakeTheirStateWhenTheSubmenuOpens)
+{
+    CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.OnCreate());
+    for (int id : {ID_CH1_CALIBRATE, ID_COUNTER_NEW, ID_SAP_RECORDING, ID_UNCALIBRATED})
+        frame.SetUpdateHandler(id, [](QAction* a) { a->setEnabled(false); });
+    for (int id : {ID_CH1_CALIBRATE, ID_COUNTER_NEW, ID_SAP_RECORDING, ID_UNCALIBRATED}) {
+        QAction* item = frame.FindMenuItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        QMenu* submenu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(submenu, nullptr) << id;
+        emit submenu->aboutToShow();
+        EXPECT_FALSE(item->isEnabled()) << id;
+    }
+}
+
 TEST(DebugMenuTest, StaysOnlyWhenTheFirstArgumentAsksForIt)
 {
     struct Case {
