@@ -47,18 +47,20 @@ void CCommandLineInfo::Parse(const QStringList& args)
 {
     arguments = args;
     strFileName.clear();
-    // A first argument that is no switch names a document. Here a full path
-    // starts with "/" too, so "/" begins a switch only as a single word ("/d").
-    if (args.size() > 1 && !args[1].isEmpty()) {
-        const QString& a = args[1];
+    // Switches are passed over; the first argument that is no switch names a
+    // document. Here a full path starts with "/" too, so "/" begins a switch
+    // only as a single word ("/d").
+    for (int i = 1; i < args.size() && strFileName.isEmpty(); ++i) {
+        const QString& a = args[i];
         const bool bSwitch = a.startsWith(QLatin1Char('-')) ||
                              (a.startsWith(QLatin1Char('/')) && a.indexOf(QLatin1Char('/'), 1) < 0);
-        if (!bSwitch)
+        if (!a.isEmpty() && !bSwitch)
             strFileName = a;
     }
-    // The substrings test the first argument; a document given by its full
-    // path is no switch, though paths here are full of "/d".
-    bDebug = CMainFrame::IsDebugArgument(args) && !(!strFileName.isEmpty() && QDir::isAbsolutePath(strFileName));
+    // The substrings test the first argument; a document given there by its
+    // full path is no switch, though paths here are full of "/d".
+    const bool bFirstIsDocument = args.size() > 1 && !strFileName.isEmpty() && args[1] == strFileName;
+    bDebug = CMainFrame::IsDebugArgument(args) && !(bFirstIsDocument && QDir::isAbsolutePath(strFileName));
 }
 
 CZorvApp::CZorvApp()

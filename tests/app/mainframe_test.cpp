@@ -135,6 +135,7 @@ TEST(DebugMenuTest, StaysOnlyWhenTheFirstArgumentAsksForIt)
         {{"zorv", "/d"}, true, ""},
         {{"zorv", "x.qzv", "-d"}, false, "x.qzv"},
         {{"zorv", "/home/dan/data.qzv"}, false, "/home/dan/data.qzv"},
+        {{"zorv", "-d", "/home/dan/data.qzv"}, true, "/home/dan/data.qzv"},
     };
     for (const Case& c : cases) {
         CCommandLineInfo info;
