@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QThread>
 #include <QTimerEvent>
 
 namespace zorv {
@@ -82,7 +83,16 @@ void CZorvView::timerEvent(QTimerEvent* event)
 
 void CZorvView::SetImportedMode(bool bImported) { m_bImported = bImported ? 1 : 0; }
 
-void CZorvView::SetRecordCount(int nCount) { m_pModel->SetRowCount(nCount); }
+void CZorvView::SetRecordCount(int nCount)
+{
+    // The counter and shape workers set it too: the list is changed on the
+    // user-interface thread only, and the worker does not wait for it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, nCount] { m_pModel->SetRowCount(nCount); }, Qt::QueuedConnection);
+        return;
+    }
+    m_pModel->SetRowCount(nCount);
+}
 
 void CZorvView::ShowCurrentRecord(int nRow)
 {

@@ -58,6 +58,8 @@ public:
     void SetImportedMode(bool bImported);
 
     // IZorvDocView
+    // From any thread; another thread's count reaches the list through the
+    // user-interface thread's events.
     void SetRecordCount(int nCount) override;
     void ShowCurrentRecord(int nRow) override;
     int GetFirstSelectedRecord() override;

@@ -16,6 +16,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTableView>
+#include <QThread>
+
+#include <thread>
 
 #include <memory>
 #include <vector>
@@ -225,6 +229,21 @@ TEST_F(CloseTest, FailedSaveKeepsTheProgramOpenAndTheRecords)
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), 32910);
     EXPECT_GT(shown.size(), 1u); // the failure was reported
+}
+
+TEST(ViewTest, ARecordCountFromAWorkerReachesTheListOnTheUserInterfaceThread)
+{
+    AppSandbox box;
+    CZorvDoc doc;
+    CZorvView view(&doc);
+    QAbstractItemModel* model = view.GetListCtrl()->model();
+    QThread* pResetOn = nullptr;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { pResetOn = QThread::currentThread(); });
+    std::thread worker([&] { view.SetRecordCount(3); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pResetOn, QThread::currentThread());
+    EXPECT_EQ(model->rowCount(), 3);
 }
 
 class StatusBarTest : public ::testing::Test {
