@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
+#include "records/recordslock.h"
 #include "records/zorvdoc.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <mutex>
 
 namespace zorv {
 namespace {
@@ -566,7 +569,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     if (pList) {
-        pList->RemoveAll();
+        {
+            // A saver may be adding its record just now.
+            std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+            pList->RemoveAll();
+        }
         if (m_pView)
             m_pView->SetRecordCount(0);
     }
