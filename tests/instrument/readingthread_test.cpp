@@ -4,6 +4,7 @@
 #include "tests/support/siminstrument.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/testclock.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ using namespace zorv;
 using namespace zorv::test;
 
 namespace {
-
-// Polls in real time; the reading threads run on the test clock, so a few
-// seconds of instrument time pass in milliseconds.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 10000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 
 struct Fixture {
     TestClock clock;

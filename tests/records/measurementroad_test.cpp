@@ -10,6 +10,7 @@
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"
 #include "tests/support/testprompt.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,6 @@
 
 using namespace zorv;
 using namespace zorv::test;
-
-namespace {
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 10000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-} // namespace
 
 TEST(MeasurementRoad, RecordedChannelIsAppendedAndReadsBackEqual)
 {
