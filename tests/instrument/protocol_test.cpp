@@ -30,13 +30,6 @@ struct Fixture {
     void SetTwoChannelMode(bool two) { e->m_channel[0].nProductId = two ? TWO_CHANNEL_PRODUCT_ID : 0; }
 };
 
-std::vector<uint8_t> Expected(std::initializer_list<uint8_t> cmd)
-{
-    std::vector<uint8_t> r(65, 0);
-    std::copy(cmd.begin(), cmd.end(), r.begin() + 1);
-    return r;
-}
-
 } // namespace
 
 TEST(Protocol, StatusQueriesAnswerFromTheTable)
@@ -210,15 +203,15 @@ TEST(Protocol, CommandsAreExactReports)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"SetTemperature", [](CMeasurementEngine& e) { e.SetTemperature(1, 37); }, Expected({0, 37, 0, 0})},
-        {"TemperatureOff", [](CMeasurementEngine& e) { e.TemperatureOff(1); }, Expected({0, 255, 0, 0})},
-        {"SetStirringSpeed", [](CMeasurementEngine& e) { e.SetStirringSpeed(1, 850); }, Expected({0, 0, 8, 0})},
-        {"StirrerOff", [](CMeasurementEngine& e) { e.StirrerOff(1); }, Expected({0, 0, 128, 0})},
-        {"StirrerOn", [](CMeasurementEngine& e) { e.StirrerOn(1); }, Expected({0, 0, 192, 0})},
-        {"SendLedStart", [](CMeasurementEngine& e) { e.SendLedStart(1, 6); }, Expected({0, 0, 0, 6})},
-        {"WaitCuvette", [](CMeasurementEngine& e) { e.SetStateWaitCuvette(1); }, Expected({0, 0, 0, 3})},
-        {"Initializing", [](CMeasurementEngine& e) { e.SetStateInitializing(1); }, Expected({0, 0, 0, 1})},
-        {"Idle", [](CMeasurementEngine& e) { e.SetStateIdle(1); }, Expected({0, 0, 0, 2})},
+        {"SetTemperature", [](CMeasurementEngine& e) { e.SetTemperature(1, 37); }, CommandReport({0, 37, 0, 0})},
+        {"TemperatureOff", [](CMeasurementEngine& e) { e.TemperatureOff(1); }, CommandReport({0, 255, 0, 0})},
+        {"SetStirringSpeed", [](CMeasurementEngine& e) { e.SetStirringSpeed(1, 850); }, CommandReport({0, 0, 8, 0})},
+        {"StirrerOff", [](CMeasurementEngine& e) { e.StirrerOff(1); }, CommandReport({0, 0, 128, 0})},
+        {"StirrerOn", [](CMeasurementEngine& e) { e.StirrerOn(1); }, CommandReport({0, 0, 192, 0})},
+        {"SendLedStart", [](CMeasurementEngine& e) { e.SendLedStart(1, 6); }, CommandReport({0, 0, 0, 6})},
+        {"WaitCuvette", [](CMeasurementEngine& e) { e.SetStateWaitCuvette(1); }, CommandReport({0, 0, 0, 3})},
+        {"Initializing", [](CMeasurementEngine& e) { e.SetStateInitializing(1); }, CommandReport({0, 0, 0, 1})},
+        {"Idle", [](CMeasurementEngine& e) { e.SetStateIdle(1); }, CommandReport({0, 0, 0, 2})},
     };
     for (const Case& c : cases) {
         f.sim.ClearWritten(path);
@@ -248,12 +241,12 @@ TEST(Protocol, TwoChannelCommandsGoThroughChannelZerosDevice)
 
     f.SetTwoChannelMode(true);
     f.e->StirrerOn(1);
-    EXPECT_EQ(f.sim.Written(two), std::vector<std::vector<uint8_t>>{Expected({1, 0, 192, 0})});
+    EXPECT_EQ(f.sim.Written(two), std::vector<std::vector<uint8_t>>{CommandReport({1, 0, 192, 0})});
     EXPECT_TRUE(f.sim.Written(one).empty());
 
     f.SetTwoChannelMode(false);
     f.e->StirrerOn(1);
-    EXPECT_EQ(f.sim.Written(one), std::vector<std::vector<uint8_t>>{Expected({0, 0, 192, 0})});
+    EXPECT_EQ(f.sim.Written(one), std::vector<std::vector<uint8_t>>{CommandReport({0, 0, 192, 0})});
     EXPECT_EQ(f.sim.Written(two).size(), 1u);
 }
 

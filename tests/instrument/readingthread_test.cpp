@@ -27,26 +27,9 @@ struct Fixture {
     LogLines log;
     std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
 
-    void Start(const QString& path, int channel, int productId = 0)
-    {
-        CChannelParam p;
-        p.nVendorId = INSTRUMENT_VENDOR_ID;
-        p.nProductId = productId;
-        p.nDeviceIndex = channel;
-        p.nChannel = channel;
-        p.strDevicePath = path;
-        e->StartReadingThread(&p);
-        e->m_evStart[channel].Set();
-    }
+    void Start(const QString& path, int channel, int productId = 0) { StartReading(*e, path, channel, productId); }
     bool Reading(int ch) { return e->m_device[ch].IsConnected(); }
 };
-
-std::vector<uint8_t> Command(std::initializer_list<uint8_t> cmd)
-{
-    std::vector<uint8_t> r(65, 0);
-    std::copy(cmd.begin(), cmd.end(), r.begin() + 1);
-    return r;
-}
 
 } // namespace
 
@@ -72,7 +55,7 @@ TEST(ReadingThread, OneChannelDeviceFillsItsChannel)
     // The first command switches the stirrer off.
     const auto w = f.sim.Written(path);
     ASSERT_FALSE(w.empty());
-    EXPECT_EQ(w[0], Command({0, 0, 128, 0}));
+    EXPECT_EQ(w[0], CommandReport({0, 0, 128, 0}));
     EXPECT_EQ(f.e->m_device[2].GetLostReports(), 0);
 }
 
@@ -99,7 +82,7 @@ TEST(ReadingThread, TwoChannelDeviceFillsBothChannels)
     const auto w = f.sim.Written(path);
     ASSERT_GE(w.size(), 4u);
     for (uint8_t k = 0; k < 4; ++k)
-        EXPECT_EQ(w[k], Command({k, 0, 128, 0}));
+        EXPECT_EQ(w[k], CommandReport({k, 0, 128, 0}));
     // The device takes up a command; its status comes back through the reports.
     f.e->SetStirringSpeed(1, 900);
     ASSERT_TRUE(WaitFor([&] { return f.e->GetStirringSpeed(1) == 9; }));
@@ -173,7 +156,7 @@ TEST(ReadingThread, OneChannelInstrumentFillsEveryChannel)
         EXPECT_EQ(f.e->GetMeanLevel(ch, 3), 1000.0 * (ch + 1)) << ch;
     // Commands go to each channel's own device.
     f.e->StirrerOn(2);
-    EXPECT_EQ(f.sim.Written(paths[2]).back(), Command({0, 0, 192, 0}));
+    EXPECT_EQ(f.sim.Written(paths[2]).back(), CommandReport({0, 0, 192, 0}));
     EXPECT_EQ(f.sim.Written(paths[1]).size(), 1u);
 }
 

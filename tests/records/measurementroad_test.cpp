@@ -41,13 +41,7 @@ TEST(MeasurementRoad, RecordedChannelIsAppendedAndReadsBackEqual)
     sim.SetLight(path, 0, 2400, 60);
     sim.SetSerialNumber(path, 1047);
 
-    CChannelParam p;
-    p.nVendorId = INSTRUMENT_VENDOR_ID;
-    p.nDeviceIndex = ch;
-    p.nChannel = ch;
-    p.strDevicePath = path;
-    engine->StartReadingThread(&p);
-    engine->m_evStart[ch].Set();
+    StartReading(*engine, path, ch);
     ASSERT_TRUE(WaitFor([&] { return engine->GetPointCount(ch) >= 8; }));
 
     // A recording starts from a reset; the light then drops as platelets aggregate.

@@ -1,5 +1,7 @@
 #include "tests/support/siminstrument.h"
 
+#include "instrument/measurementengine.h"
+
 #include "lib/clock.h"
 
 #include <algorithm>
@@ -356,6 +358,25 @@ std::unique_ptr<HidHandle> SimInstrument::Open(const QString& path)
         return std::make_unique<SimHandle>(this, d);
     }
     return nullptr;
+}
+
+std::vector<uint8_t> CommandReport(std::initializer_list<uint8_t> cmd)
+{
+    std::vector<uint8_t> r(65, 0);
+    std::copy(cmd.begin(), cmd.end(), r.begin() + 1);
+    return r;
+}
+
+void StartReading(CMeasurementEngine& e, const QString& path, int channel, int productId)
+{
+    CChannelParam p;
+    p.nVendorId = INSTRUMENT_VENDOR_ID;
+    p.nProductId = productId;
+    p.nDeviceIndex = channel;
+    p.nChannel = channel;
+    p.strDevicePath = path;
+    e.StartReadingThread(&p);
+    e.m_evStart[channel].Set();
 }
 
 } // namespace zorv::test

@@ -6,11 +6,19 @@
 // 3200 samples per second per channel of Clock() time, as the device is read.
 #include "instrument/hidbackend.h"
 
+#include <QString>
+
+#include <initializer_list>
+
 #include <array>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace zorv {
+class CMeasurementEngine;
+}
 
 namespace zorv::test {
 
@@ -80,5 +88,11 @@ private:
 // A report as the instrument sends it: status index and value, counts, samples.
 Report MakeReport(uint8_t statusIndex, uint8_t statusValue, const std::vector<uint16_t>& first,
                   const std::vector<uint16_t>& second = {});
+
+// The 65-byte output report that carries a 4-byte command.
+std::vector<uint8_t> CommandReport(std::initializer_list<uint8_t> cmd);
+
+// Starts the engine's reading thread for a device and sets its start event.
+void StartReading(CMeasurementEngine& e, const QString& path, int channel, int productId = 0);
 
 } // namespace zorv::test
