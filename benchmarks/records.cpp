@@ -54,26 +54,17 @@ double CopySeconds(const QByteArray& src, std::vector<char>& dst)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_WriteDocument(benchmark::State& state)
+// Times op in every run against a plain copy of the document's bytes, and
+// reports the ratio of the two.
+template <class Op>
+void RunAgainstCopy(benchmark::State& state, const QByteArray& ref, Op op)
 {
-    auto& list = const_cast<ListViewItems&>(Document());
-    const QByteArray ref = DocumentBytes();
     std::vector<char> copy(static_cast<size_t>(ref.size()));
     double tDoc = 0, tCopy = 0;
-    // One output buffer for all runs, as the copy has one target: both then
-    // write to memory that is already mapped.
-    QByteArray out;
-    out.reserve(ref.size());
     for (auto _ : state) {
-        out.resize(0);
         const auto t0 = std::chrono::steady_clock::now();
-        {
-            CArchive ar(&out, CArchive::store);
-            list.Serialize(ar);
-        }
-        benchmark::DoNotOptimize(out.data());
-        if (out.size() != ref.size())
-            state.SkipWithError("short write");
+        if (!op())
+            state.SkipWithError("document operation failed");
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(t);
         tDoc += t;
@@ -82,27 +73,37 @@ void BM_WriteDocument(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * ref.size());
     state.counters["ratio_to_memcpy"] = tDoc / tCopy;
 }
+
+void BM_WriteDocument(benchmark::State& state)
+{
+    auto& list = const_cast<ListViewItems&>(Document());
+    const QByteArray ref = DocumentBytes();
+    // One output buffer for all runs, as the copy has one target: both then
+    // write to memory that is already mapped.
+    QByteArray out;
+    out.reserve(ref.size());
+    RunAgainstCopy(state, ref, [&] {
+        out.resize(0);
+        {
+            CArchive ar(&out, CArchive::store);
+            list.Serialize(ar);
+        }
+        benchmark::DoNotOptimize(out.data());
+        return out.size() == ref.size();
+    });
+}
 BENCHMARK(BM_WriteDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadDocument(benchmark::State& state)
 {
     const QByteArray ref = DocumentBytes();
-    std::vector<char> copy(static_cast<size_t>(ref.size()));
-    double tDoc = 0, tCopy = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    RunAgainstCopy(state, ref, [&] {
         ListViewItems list;
         CArchive ar(ref);
-        if (list.Serialize(ar) != ListSerializeResult::ok)
-            state.SkipWithError("read error");
+        const bool ok = list.Serialize(ar) == ListSerializeResult::ok;
         benchmark::DoNotOptimize(list.m_arrListData.data());
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(t);
-        tDoc += t;
-        tCopy += CopySeconds(ref, copy);
-    }
-    state.SetBytesProcessed(state.iterations() * ref.size());
-    state.counters["ratio_to_memcpy"] = tDoc / tCopy;
+        return ok;
+    });
 }
 BENCHMARK(BM_ReadDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
 
