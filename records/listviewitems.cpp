@@ -9,7 +9,6 @@
 namespace zorv {
 
 namespace {
-constexpr char kMagic[4] = {'z', 'o', 'r', 'v'};
 constexpr int IDS_INVALID_FILE_FORMAT = 33022;
 // The fewest bytes a record can take: empty strings, no curve points.
 constexpr qint64 kMinRecordBytes = 4 + 1 + 1 + 4 + 1024 + 1 + 1 + 9 + 9 + 12 + 48 + 4 + 24 + 8;
@@ -24,7 +23,7 @@ ListViewItems::~ListViewItems() = default;
 ListSerializeResult ListViewItems::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteBytes(kMagic, 4);
+        ar.WriteBytes(DOC_MAGIC, 4);
         ar.WriteInt32(0);
         ar.WriteInt32(static_cast<int32_t>(m_arrListData.size()));
         ar.WriteInt32(m_nCurrent);
@@ -44,7 +43,7 @@ ListSerializeResult ListViewItems::Serialize(CArchive& ar)
     char magic[4] = {};
     if (!ar.ReadBytes(magic, nHave))
         return ListSerializeResult::readError;
-    if (nHave < 4 || std::memcmp(magic, kMagic, 4) != 0) {
+    if (nHave < 4 || std::memcmp(magic, DOC_MAGIC, 4) != 0) {
         AfxMessageBox(IDS_INVALID_FILE_FORMAT, MB_OK);
         return ListSerializeResult::wrongMagic;
     }

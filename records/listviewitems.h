@@ -10,6 +10,13 @@ namespace zorv {
 class CArchive;
 class CZorvDoc;
 
+// The document file's header: the magic, version, record count and current
+// record, each four bytes. The document patches the last two in place.
+inline constexpr char DOC_MAGIC[4] = {'z', 'o', 'r', 'v'};
+inline constexpr int64_t DOC_COUNT_OFFSET = 8;
+inline constexpr int64_t DOC_CURRENT_OFFSET = 12;
+inline constexpr int64_t DOC_HEADER_SIZE = 16;
+
 // Outcome of reading or writing the whole document file.
 enum class ListSerializeResult {
     ok,

@@ -25,7 +25,6 @@ namespace {
 
 const char kDocFilter[] = "Aggregometer data files (*.qzv)|*.qzv|All files (*.*)|*.*||";
 const char kTextFilter[] = "text files (*.txt)|*.txt|All files (*.*)|*.*||";
-const char kMagic[4] = {'z', 'o', 'r', 'v'};
 
 constexpr int IDS_SAVE_CHANGES = 32910;
 constexpr int IDS_CANT_ADD_RECORDS = 32911;
@@ -34,9 +33,6 @@ constexpr int IDS_EXPORT_COLUMNS = 32913;
 constexpr int IDS_QUESTION = 33024;
 constexpr int IDS_FILE_NOT_OPENED = 33039;
 
-constexpr qint64 kCountOffset = 8;
-constexpr qint64 kCurrentOffset = 12;
-constexpr qint64 kHeaderSize = 16;
 
 // printf's "%.Nf" in the C locale, whatever the user's locale.
 QString Fixed(double v, int nDecimals)
@@ -55,15 +51,23 @@ QString WithInt(QString text, int n)
     return text;
 }
 
+// True when the open file holds a whole header that starts with the magic.
+bool HasWholeHeader(QFile& f)
+{
+    char magic[4];
+    return f.size() >= DOC_HEADER_SIZE && f.seek(0) && f.read(magic, 4) == 4 &&
+           std::memcmp(magic, DOC_MAGIC, 4) == 0;
+}
+
 // Adds 1 to the record count in the header of an open document file.
 bool IncrementCount(QFile& f)
 {
     char buf[4];
-    if (!f.seek(kCountOffset) || f.read(buf, 4) != 4)
+    if (!f.seek(DOC_COUNT_OFFSET) || f.read(buf, 4) != 4)
         return false;
     const int32_t n = qFromLittleEndian<int32_t>(buf) + 1;
     qToLittleEndian<int32_t>(n, buf);
-    return f.seek(kCountOffset) && f.write(buf, 4) == 4 && f.flush();
+    return f.seek(DOC_COUNT_OFFSET) && f.write(buf, 4) == 4 && f.flush();
 }
 
 // Writes the record at the end of the file and counts it in the header. On
@@ -73,7 +77,7 @@ bool IncrementCount(QFile& f)
 bool AppendCounted(QFile& f, CListDataItem& item)
 {
     const qint64 nOldSize = f.size();
-    if (nOldSize < kHeaderSize)
+    if (nOldSize < DOC_HEADER_SIZE)
         return false;
     bool bOk = f.seek(nOldSize);
     if (bOk) {
@@ -347,14 +351,14 @@ bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
     if (nSize > 0) {
         // Also a file too short for the magic, or for the whole header, is no
         // document file.
-        char magic[4];
-        if (nSize < kHeaderSize || f.read(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
+        if (!HasWholeHeader(f)) {
             m_bOpenFlag = 0;
             return false;
         }
     } else {
-        char header[kHeaderSize] = {'z', 'o', 'r', 'v'};
-        if (f.write(header, kHeaderSize) != kHeaderSize || !f.flush()) {
+        char header[DOC_HEADER_SIZE] = {};
+        std::memcpy(header, DOC_MAGIC, sizeof DOC_MAGIC);
+        if (f.write(header, DOC_HEADER_SIZE) != DOC_HEADER_SIZE || !f.flush()) {
             f.resize(0);
             if (!bExisted)
                 f.remove();
@@ -482,13 +486,11 @@ void CZorvDoc::OnCloseDocument()
         QFile f(m_strPathName);
         bOpened = f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
         // Only into a header that is there: a file still empty keeps no index.
-        char magic[4];
-        if (bOpened && m_pRecords->GetCount() > 0 && f.size() >= kHeaderSize &&
-            f.read(magic, 4) == 4 && std::memcmp(magic, kMagic, 4) == 0) {
+        if (bOpened && m_pRecords->GetCount() > 0 && HasWholeHeader(f)) {
             m_pRecords->m_nCurrent = nCurrent;
             char buf[4];
             qToLittleEndian<int32_t>(nCurrent, buf);
-            if (f.seek(kCurrentOffset))
+            if (f.seek(DOC_CURRENT_OFFSET))
                 f.write(buf, 4);
         }
     }
