@@ -205,6 +205,21 @@ void CControlStatusBar::EnableControl(int nIndex, bool bEnable)
             p->hWnd->setEnabled(bEnable);
 }
 
+void CControlStatusBar::SetPaneHidden(int nIndex, bool bHidden)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    unsigned& nFlags = m_panes[static_cast<size_t>(nIndex)].nFlags;
+    nFlags = bHidden ? (nFlags | SBPF_HIDDEN) : (nFlags & ~SBPF_HIDDEN);
+    RepositionControls();
+    update();
+}
+
+bool CControlStatusBar::IsPaneHidden(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() && (m_panes[static_cast<size_t>(nIndex)].nFlags & SBPF_HIDDEN);
+}
+
 QRect CControlStatusBar::GetItemRect(int nIndex) const
 {
     const int nCount = GetCount();
@@ -213,19 +228,28 @@ QRect CControlStatusBar::GetItemRect(int nIndex) const
     const int nGrip = isSizeGripEnabled() ? style()->pixelMetric(QStyle::PM_SmallIconSize) + kEdge : 0;
     int nFixed = 0;
     int nStretch = -1;
+    int nShown = 0;
     for (int i = 0; i < nCount; ++i) {
         const CPaneInfo& p = m_panes[static_cast<size_t>(i)];
+        if (p.nFlags & SBPF_HIDDEN)
+            continue;
         if ((p.nStyle & SBPS_STRETCH) && nStretch < 0)
             nStretch = i;
-        nFixed += p.cxWidth + 3 * kEdge + (i > 0 ? kGap : 0);
+        nFixed += p.cxWidth + 3 * kEdge + (nShown++ > 0 ? kGap : 0);
     }
     const int nExtra = std::max(0, width() - nGrip - nFixed);
+    const int nHeight = std::max(0, height() - kTop - 1);
     int x = 0;
     for (int i = 0; i < nCount; ++i) {
         const CPaneInfo& p = m_panes[static_cast<size_t>(i)];
+        if (p.nFlags & SBPF_HIDDEN) {
+            if (i == nIndex)
+                return QRect(x, kTop, 0, nHeight);
+            continue;
+        }
         int w = p.cxWidth + 3 * kEdge + (i == nStretch ? nExtra : 0);
         if (i == nIndex)
-            return QRect(x, kTop, w, std::max(0, height() - kTop - 1));
+            return QRect(x, kTop, w, nHeight);
         x += w + kGap;
     }
     return QRect();
@@ -303,6 +327,8 @@ void CControlStatusBar::paintEvent(QPaintEvent*)
     opt.initFrom(this);
     for (int i = 0; i < GetCount(); ++i) {
         const CPaneInfo& p = m_panes[static_cast<size_t>(i)];
+        if (p.nFlags & SBPF_HIDDEN)
+            continue;
         QRect r = GetItemRect(i);
         if (!(p.nStyle & SBPS_NOBORDERS))
             qDrawShadePanel(&painter, r, opt.palette, !(p.nStyle & SBPS_POPOUT), 1);

@@ -20,6 +20,11 @@ enum : unsigned {
     SBPS_STRETCH = 0x08000000,
 };
 
+// Pane state flags (CPaneInfo::nFlags).
+enum : unsigned {
+    SBPF_HIDDEN = 0x0001, // takes no room and shows nothing
+};
+
 // The value form of one pane.
 struct CPaneInfo {
     unsigned nID = 0;
@@ -61,6 +66,9 @@ public:
     bool SetPaneText(int nIndex, const QString& text, bool bUpdate = true);
     QString GetPaneText(int nIndex) const;
     void EnableControl(int nIndex, bool bEnable);
+    // A hidden pane keeps its place in the list but takes no room in the bar.
+    void SetPaneHidden(int nIndex, bool bHidden);
+    bool IsPaneHidden(int nIndex) const;
     void RepositionControls();
 
     // The pane's rectangle in the bar's coordinates.

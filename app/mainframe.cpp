@@ -2,6 +2,7 @@
 
 #include "app/commandids.h"
 #include "app/controlstatusbar.h"
+#include "app/lockkeys.h"
 #include "app/singleinstance.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
@@ -249,17 +250,39 @@ bool CMainFrame::OnCreate()
     const unsigned indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndStatusBar->SetIndicators(indicators, 4))
         return false;
-    // The lock keys' state is not known here: their panes keep their room
-    // but show no text.
-    for (int i = 1; i < 4; ++i) {
-        unsigned nID = 0, nStyle = 0;
-        int cx = 0;
-        m_wndStatusBar->GetPaneInfo(i, nID, nStyle, cx);
-        m_wndStatusBar->SetPaneInfo(i, nID, nStyle | SBPS_DISABLED, cx);
-    }
     m_wndStatusBar->SetIdleText(LoadText(IDS_IDLE_MESSAGE));
     setStatusBar(m_wndStatusBar);
+    SetLockKeySource(MakePlatformLockKeySource());
     return true;
+}
+
+void CMainFrame::SetLockKeySource(std::unique_ptr<ILockKeySource> pSource)
+{
+    m_pLockKeys = std::move(pSource);
+    if (!m_wndStatusBar)
+        return;
+    for (unsigned nID : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+        m_wndStatusBar->SetPaneHidden(m_wndStatusBar->CommandToIndex(nID), !m_pLockKeys);
+    OnUpdateKeyIndicators();
+}
+
+void CMainFrame::OnUpdateKeyIndicators()
+{
+    if (!m_wndStatusBar || !m_pLockKeys)
+        return;
+    const LockKeyState state = m_pLockKeys->Read();
+    const std::pair<unsigned, bool> panes[] = {
+        {ID_INDICATOR_CAPS, state.bCaps}, {ID_INDICATOR_NUM, state.bNum}, {ID_INDICATOR_SCRL, state.bScroll}};
+    // A key that is off keeps its pane's room and shows no text.
+    for (const auto& [nID, bOn] : panes) {
+        const int nIndex = m_wndStatusBar->CommandToIndex(nID);
+        unsigned nPaneID = 0, nStyle = 0;
+        int cx = 0;
+        m_wndStatusBar->GetPaneInfo(nIndex, nPaneID, nStyle, cx);
+        const unsigned nNewStyle = bOn ? (nStyle & ~SBPS_DISABLED) : (nStyle | SBPS_DISABLED);
+        if (nIndex >= 0 && nNewStyle != nStyle)
+            m_wndStatusBar->SetPaneInfo(nIndex, nPaneID, nNewStyle, cx);
+    }
 }
 
 QAction* CMainFrame::MakeToolButton(int nCommandId, const QString&)
@@ -276,6 +299,7 @@ IStatusPanes* CMainFrame::GetStatusPanes() { return m_wndStatusBar; }
 
 void CMainFrame::OnIdleUpdateCmdUI()
 {
+    OnUpdateKeyIndicators();
     if (!m_wndToolBar)
         return;
     for (QAction* a : m_wndToolBar->actions()) {

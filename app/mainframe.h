@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -18,6 +19,7 @@ namespace zorv {
 
 class CControlStatusBar;
 class CUsbDeviceList;
+class ILockKeySource;
 class CZorvDoc;
 class CZorvView;
 
@@ -67,6 +69,13 @@ public:
     // decides, else a button is enabled while its command has a handler.
     void OnIdleUpdateCmdUI();
 
+    // Where the Caps, Num and Scroll panes read the keys' state; null when the
+    // platform gives none, and the panes then take no room. The frame takes
+    // the platform's source when it is made.
+    void SetLockKeySource(std::unique_ptr<ILockKeySource> pSource);
+    // The panes show the keys' texts for the keys that are on.
+    void OnUpdateKeyIndicators();
+
     // The recent-file list's entries, shown in the File menu.
     void SetRecentFiles(const QStringList& paths);
 
@@ -112,6 +121,7 @@ private:
     QString m_strHelpPath;
     std::map<int, std::function<void()>> m_handlers;
     std::map<int, std::function<void(QAction*)>> m_updateHandlers;
+    std::unique_ptr<ILockKeySource> m_pLockKeys;
 };
 
 } // namespace zorv

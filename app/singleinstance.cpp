@@ -14,6 +14,24 @@ const char* const kAreYouMeMessage = "UWM_ARE_YOU_ME-{c84e0b3d-72a9-4f16-8e5b-3d
 namespace {
 
 const QByteArray kRaise = QByteArrayLiteral("RAISE");
+// "OPEN " and the document's full path, UTF-8 in base64 (a file name may
+// hold any byte but NUL and "/", a line end too).
+const QByteArray kOpen = QByteArrayLiteral("OPEN ");
+// Room for the longest path the system takes, in base64.
+constexpr qint64 kMaxLine = 8 * 1024;
+
+QByteArray OpenLine(const QString& path) { return kOpen + path.toUtf8().toBase64(); }
+
+// The path of an OPEN line; empty when it is none that could name a file.
+QString PathOfOpenLine(const QByteArray& line)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(line.mid(kOpen.size()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.contains('\0'))
+        return QString();
+    const QString path = QString::fromUtf8(decoded.decoded);
+    return QDir::isAbsolutePath(path) ? path : QString();
+}
 
 // Names without a folder go into the user's runtime folder, which only the
 // user can enter; tests pass full paths into their own folders.
@@ -95,7 +113,12 @@ void CSingleInstance::OnNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(256).trimmed();
+                const QByteArray raw = socket->readLine(kMaxLine + 1);
+                if (!raw.endsWith('\n')) { // longer than anything we speak
+                    socket->abort();
+                    return;
+                }
+                const QByteArray line = raw.trimmed();
                 if (line == AreYouMeAnswer()) {
                     const QByteArray answer = m_fnResponder ? m_fnResponder() : QByteArray();
                     if (answer.isEmpty()) {
@@ -104,23 +127,25 @@ void CSingleInstance::OnNewConnection()
                     }
                     socket->write(answer + '\n');
                     socket->flush();
-                } else if (line == kRaise) {
-                    emit activateRequested();
-                    socket->disconnectFromServer();
-                    return;
-                } else {
-                    socket->disconnectFromServer();
-                    return;
+                    continue;
                 }
+                // Anything after the question ends the talk.
+                const QString path = line.startsWith(kOpen) ? PathOfOpenLine(line) : QString();
+                socket->disconnectFromServer();
+                if (line == kRaise || !path.isEmpty())
+                    emit activateRequested();
+                if (!path.isEmpty())
+                    emit openRequested(path);
+                return;
             }
             // Nothing we speak is that long: drop whoever sends it.
-            if (socket->bytesAvailable() > 256)
+            if (socket->bytesAvailable() > kMaxLine)
                 socket->abort();
         });
     }
 }
 
-bool CSingleInstance::HandOverToRunningCopy(int nTimeoutMs) const
+bool CSingleInstance::HandOverToRunningCopy(int nTimeoutMs, const QString& strDocument) const
 {
     QDeadlineTimer deadline(nTimeoutMs);
     QLocalSocket socket;
@@ -140,8 +165,9 @@ bool CSingleInstance::HandOverToRunningCopy(int nTimeoutMs) const
     }
     if (answer.trimmed() != AreYouMeAnswer())
         return false;
-    // It answered in time: only now is it asked to come forward.
-    socket.write(kRaise + '\n');
+    // It answered in time: only now is it asked to come forward (and to open
+    // the document, which brings it forward as well).
+    socket.write((strDocument.isEmpty() ? kRaise : OpenLine(strDocument)) + '\n');
     socket.waitForBytesWritten(200);
     socket.disconnectFromServer();
     return true;

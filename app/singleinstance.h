@@ -1,7 +1,8 @@
 #pragma once
 // One copy of the program per user: a lock file in the user's runtime folder
 // marks the running copy, and a local socket beside it answers a starting copy
-// that asks whether it is there, then raises its window on request.
+// that asks whether it is there, then raises its window on request and opens
+// the document that the starting copy was given.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -41,9 +42,10 @@ public:
     void SetResponder(std::function<QByteArray()> responder) { m_fnResponder = std::move(responder); }
 
     // Later copy: asks the running copy within nTimeoutMs; when it answers with
-    // the message itself, asks it to come to the front and returns true.
-    // Blocking; needs no event loop.
-    bool HandOverToRunningCopy(int nTimeoutMs = 200) const;
+    // the message itself, asks it to come to the front and to open the
+    // document (a full path; none when empty), and returns true. Blocking;
+    // needs no event loop.
+    bool HandOverToRunningCopy(int nTimeoutMs = 200, const QString& strDocument = QString()) const;
 
     // The answer of the running copy to the question (the frame's answer).
     static QByteArray AreYouMeAnswer();
@@ -51,6 +53,8 @@ public:
 signals:
     // A starting copy asked the running one to come to the front.
     void activateRequested();
+    // ... and to open this document (a full path), after activateRequested.
+    void openRequested(const QString& path);
 
 private:
     void OnNewConnection();

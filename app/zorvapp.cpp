@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/messageboxprompt.h"
+#include "app/programicon.h"
 #include "app/singleinstance.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
@@ -14,13 +15,19 @@
 #include "res/texts.h"
 #include "view/zorvview.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTranslator>
+
+#include <atomic>
+#include <limits>
+#include <utility>
 
 // Program-wide objects and their order. Before main() runs, static
 // construction makes the single-instance names (app/singleinstance.cpp), the
@@ -35,13 +42,15 @@ namespace zorv {
 namespace {
 
 constexpr int IDS_FILE_NOT_OPENED = 33039;
+constexpr int IDS_DOCUMENT_MISSING = 21200;
 const QString kRecentSection = QStringLiteral("Recent File List");
 
-CZorvApp* g_pApp = nullptr;
+// The first application object made; a test may make a later copy beside it.
+std::atomic<CZorvApp*> g_pApp{nullptr};
 
 } // namespace
 
-CZorvApp* AfxGetApp() { return g_pApp; }
+CZorvApp* AfxGetApp() { return g_pApp.load(); }
 
 void CCommandLineInfo::Parse(const QStringList& args)
 {
@@ -66,7 +75,11 @@ void CCommandLineInfo::Parse(const QStringList& args)
 CZorvApp::CZorvApp()
     : m_pInstance(std::make_unique<CSingleInstance>())
 {
-    g_pApp = this;
+    m_handedRetry.setSingleShot(true);
+    m_handedRetry.setInterval(250);
+    connect(&m_handedRetry, &QTimer::timeout, this, &CZorvApp::OpenHandedDocument);
+    CZorvApp* pNone = nullptr;
+    g_pApp.compare_exchange_strong(pNone, this);
 }
 
 CZorvApp::~CZorvApp()
@@ -84,8 +97,10 @@ CZorvApp::~CZorvApp()
         SetFileDialogs(nullptr);
         m_pFileDialogs.reset();
     }
-    if (g_pApp == this)
-        g_pApp = nullptr;
+    if (m_pQtTranslator)
+        QCoreApplication::removeTranslator(m_pQtTranslator.get());
+    CZorvApp* pThis = this;
+    g_pApp.compare_exchange_strong(pThis, nullptr);
 }
 
 void CZorvApp::SetInstanceNames(const QString& lockName, const QString& serverName)
@@ -110,10 +125,17 @@ QString CZorvApp::HelpFilePath()
 
 bool CZorvApp::InitInstance(const QStringList& arguments)
 {
-    // 1. Only one copy: a later one hands over to the running one and ends
-    // without a window or a message, whether or not the other answered.
+    m_cmdInfo.Parse(arguments);
+    // A document is named by its full path from here on: a later copy hands
+    // it to a running copy that may work in another folder.
+    const QString strDocument =
+        m_cmdInfo.strFileName.isEmpty() ? QString() : QFileInfo(m_cmdInfo.strFileName).absoluteFilePath();
+
+    // 1. Only one copy: a later one hands over to the running one (with its
+    // document) and ends without a window or a message, whether or not the
+    // other answered.
     if (!m_pInstance->TryBecomeFirst()) {
-        m_pInstance->HandOverToRunningCopy(200);
+        m_pInstance->HandOverToRunningCopy(200, strDocument);
         return false;
     }
 
@@ -134,11 +156,14 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     LoadStdProfileSettings();
 
     // 8. The language, before any window loads its texts.
-    if (g_settings.IsLanguageNotEnglish())
+    const bool bRussian = g_settings.IsLanguageNotEnglish();
+    if (bRussian)
         SetUILanguage(LANG_RUSSIAN, SUBLANG_NEUTRAL);
     else
         SetUILanguage(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    LoadQtTranslation(bRussian);
     QCoreApplication::setApplicationName(LoadText(57344));
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The settings store reads the instrument's status through the engine.
     g_settings.SetStatusSource([](int nChannel) { return g_engine.GetStatus(nChannel); });
@@ -160,23 +185,23 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pMainWnd->SetRecentFiles(m_recentFiles);
     connect(m_pMainWnd, &CMainFrame::frameClosed, this, &CZorvApp::mainFrameClosed);
 
-    // 10. The command line: a document argument must open (nothing is read
-    // from it here; File/Open follows a second after start in any case).
-    m_cmdInfo.Parse(arguments);
+    // 10. The command line: a document argument opens with its records, and
+    // the first-second Open dialog is not wanted then. One that cannot be
+    // opened ends the program after its message, shown before any window.
     m_pMainWnd->ApplyDebugSwitch(m_cmdInfo.bDebug);
-    if (!m_cmdInfo.strFileName.isEmpty()) {
-        QFile f(m_cmdInfo.strFileName);
-        if (!f.open(QIODevice::ReadOnly)) {
-            AfxMessageBox(IDS_FILE_NOT_OPENED);
+    if (!strDocument.isEmpty()) {
+        SkipStartupOpen();
+        if (!OpenNamedDocument(strDocument))
             return false;
-        }
-        AddToRecentFileList(QFileInfo(m_cmdInfo.strFileName).absoluteFilePath());
     }
 
-    // 11. Show the main window; from now on a starting copy finds it.
+    // 11. Show the main window; from now on a starting copy finds it. Its
+    // document is opened once the talk with it has ended.
     m_pMainWnd->show();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, m_pMainWnd,
             &CMainFrame::ActivateFromOtherCopy);
+    connect(m_pInstance.get(), &CSingleInstance::openRequested, this, &CZorvApp::OpenFromOtherCopy,
+            Qt::QueuedConnection);
     m_pInstance->SetResponder([this] { return m_pMainWnd ? m_pMainWnd->OnAreYouMe() : QByteArray(); });
     m_pInstance->Listen();
 
@@ -196,6 +221,69 @@ int CZorvApp::ExitInstance()
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();
     return 0;
+}
+
+void CZorvApp::LoadQtTranslation(bool bRussian)
+{
+    // Qt's own texts (file dialogs, standard buttons, the overwrite
+    // question) in the program's language; English needs none. Without the
+    // translation files they stay English.
+    if (m_pQtTranslator) {
+        QCoreApplication::removeTranslator(m_pQtTranslator.get());
+        m_pQtTranslator.reset();
+    }
+    if (!bRussian)
+        return;
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (pTranslator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(pTranslator.get()))
+        m_pQtTranslator = std::move(pTranslator);
+}
+
+void CZorvApp::SkipStartupOpen()
+{
+    // The view opens its dialog once a second has passed since its time
+    // origin; an origin that never lies a second behind keeps it closed.
+    if (m_pView)
+        m_pView->m_timeStart = std::numeric_limits<qint64>::max();
+}
+
+bool CZorvApp::OpenNamedDocument(const QString& path)
+{
+    if (!m_pDocument)
+        return false;
+    // The document would make a new file under a name that is not there.
+    if (!QFileInfo::exists(path)) {
+        const QString text = LoadText(IDS_DOCUMENT_MISSING).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+        Prompt().Message(text, MB_OK | MB_ICONEXCLAMATION, IDS_DOCUMENT_MISSING);
+        return false;
+    }
+    if (!m_pDocument->OpenDocument(path))
+        return false;
+    g_settings.SetLastOpenSavePath(path);
+    AddToRecentFileList(path);
+    return true;
+}
+
+void CZorvApp::OpenFromOtherCopy(const QString& path)
+{
+    m_strHandedDocument = path; // a later one replaces one still waiting
+    OpenHandedDocument();
+}
+
+void CZorvApp::OpenHandedDocument()
+{
+    if (m_strHandedDocument.isEmpty())
+        return;
+    // The user is answering a dialog of this copy (the first-second Open
+    // among them): the document waits for it to close.
+    if (QApplication::activeModalWidget()) {
+        m_handedRetry.start();
+        return;
+    }
+    if (OpenNamedDocument(std::exchange(m_strHandedDocument, QString())))
+        SkipStartupOpen();
 }
 
 void CZorvApp::RegisterCommands()

@@ -6,10 +6,12 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
 class QPrinter;
+class QTranslator;
 
 namespace zorv {
 
@@ -53,6 +55,14 @@ public:
     void AddToRecentFileList(const QString& path);
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
     bool OnOpenRecentFile(int nCommandId);
+    // A document named on this copy's command line or handed over by a later
+    // copy: a missing file is reported here; otherwise the document asks
+    // about changed records and opens it as File/Open does (it reports a file
+    // it cannot read itself). False when it was not opened.
+    bool OpenNamedDocument(const QString& path);
+    // A later copy handed over a document: opened once no dialog of this copy
+    // waits for an answer.
+    void OpenFromOtherCopy(const QString& path);
     void OnAppAbout();
     void RunPrinterSetup();
     // The device name of the application's printer; empty while none is chosen.
@@ -77,6 +87,9 @@ private:
     void LoadStdProfileSettings();
     void SaveStdProfileSettings();
     void RegisterCommands();
+    void LoadQtTranslation(bool bRussian);
+    void SkipStartupOpen();
+    void OpenHandedDocument();
     static QString HelpFilePath();
 
     std::unique_ptr<CSingleInstance> m_pInstance;
@@ -87,6 +100,9 @@ private:
     CZorvView* m_pView = nullptr;     // owned by the frame
     std::unique_ptr<CUsbDeviceWatcher> m_pWatcher;
     std::unique_ptr<QPrinter> m_pPrinter;
+    std::unique_ptr<QTranslator> m_pQtTranslator;
+    QString m_strHandedDocument;
+    QTimer m_handedRetry; // while a dialog keeps the handed document waiting
     QStringList m_recentFiles;
     QString m_strHelpPath;
     bool m_bRecentLoaded = false;

@@ -4,7 +4,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
+  libx11-dev
   qt6-multimedia-dev
   libhidapi-dev libudev-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -6,6 +6,7 @@
 #include "tests/support/testprompt.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -60,6 +61,15 @@ inline void RunBesideEventLoop(const std::function<void()>& work)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     t.join();
     QCoreApplication::processEvents();
+}
+
+// Handles this thread's events until done() holds, for at most ten seconds.
+inline bool WaitForEvents(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 } // namespace zorv::test

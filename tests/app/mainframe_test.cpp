@@ -1,5 +1,6 @@
 #include "app/commandids.h"
 #include "app/controlstatusbar.h"
+#include "app/lockkeys.h"
 #include "app/mainframe.h"
 #include "app/zorvapp.h"
 #include "records/zorvdoc.h"
@@ -244,6 +245,68 @@ TEST(ViewTest, ARecordCountFromAWorkerReachesTheListOnTheUserInterfaceThread)
     QCoreApplication::processEvents();
     EXPECT_EQ(pResetOn, QThread::currentThread());
     EXPECT_EQ(model->rowCount(), 3);
+}
+
+class FixedLockKeys : public ILockKeySource {
+public:
+    explicit FixedLockKeys(LockKeyState* pState) : m_pState(pState) {}
+    LockKeyState Read() override { return *m_pState; }
+    LockKeyState* m_pState;
+};
+
+TEST(LockKeyTest, PanesShowTheKeysThatAreOnAndTakeNoRoomWithoutAState)
+{
+    CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.OnCreate());
+    frame.resize(800, 600);
+    frame.show();
+    CControlStatusBar* bar = frame.GetStatusBar();
+    const unsigned ids[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+    // The offscreen platform, like Wayland, gives no state.
+    EXPECT_EQ(MakePlatformLockKeySource(), nullptr);
+    const int nMessageAlone = bar->GetItemRect(0).width();
+    for (unsigned nID : ids) {
+        EXPECT_TRUE(bar->IsPaneHidden(bar->CommandToIndex(nID))) << nID;
+        EXPECT_EQ(bar->GetItemRect(bar->CommandToIndex(nID)).width(), 0) << nID;
+    }
+
+    LockKeyState state;
+    frame.SetLockKeySource(std::make_unique<FixedLockKeys>(&state));
+    EXPECT_LT(bar->GetItemRect(0).width(), nMessageAlone);
+    struct Case {
+        LockKeyState keys;
+        bool bShown[3];
+    };
+    const Case cases[] = {
+        {{false, false, false}, {false, false, false}},
+        {{true, false, false}, {true, false, false}},
+        {{false, true, true}, {false, true, true}},
+        {{true, true, true}, {true, true, true}},
+        {{false, false, false}, {false, false, false}},
+    };
+    const int nWidths[] = {bar->GetItemRect(1).width(), bar->GetItemRect(2).width(), bar->GetItemRect(3).width()};
+    for (const Case& c : cases) {
+        state = c.keys;
+        frame.OnIdleUpdateCmdUI();
+        for (int i = 0; i < 3; ++i) {
+            const int nIndex = bar->CommandToIndex(ids[i]);
+            unsigned nID = 0, nStyle = 0;
+            int cx = 0;
+            bar->GetPaneInfo(nIndex, nID, nStyle, cx);
+            EXPECT_EQ((nStyle & SBPS_DISABLED) == 0, c.bShown[i]) << ids[i];
+            EXPECT_EQ(bar->GetItemRect(nIndex).width(), nWidths[i]) << ids[i]; // off keeps the room
+        }
+    }
+    EXPECT_EQ(bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCRL)), QString("SCRL"));
+    EXPECT_GT(nWidths[0], 0);
+
+    // Panes the view inserts later keep the lock panes as they are.
+    frame.SetLockKeySource(nullptr);
+    ASSERT_TRUE(bar->AddIndicator(61204, 1));
+    for (unsigned nID : ids)
+        EXPECT_TRUE(bar->IsPaneHidden(bar->CommandToIndex(nID))) << nID;
+    EXPECT_FALSE(bar->IsPaneHidden(1));
 }
 
 class StatusBarTest : public ::testing::Test {

@@ -38,6 +38,59 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverToTheFirst)
     EXPECT_EQ(raised.count(), 1);
 }
 
+TEST_F(SingleInstanceTest, DocumentOfTheLaterCopyReachesTheRunningOneWhateverItsName)
+{
+    CSingleInstance first;
+    Name(first);
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    first.SetResponder([] { return CSingleInstance::AreYouMeAnswer(); });
+    QSignalSpy raised(&first, &CSingleInstance::activateRequested);
+    QSignalSpy opened(&first, &CSingleInstance::openRequested);
+
+    // Any byte but NUL may be in a name, a line end and a long run included.
+    const QString names[] = {
+        QStringLiteral("/data/Анализ 12.qzv"),
+        QStringLiteral("/data/two\nlines.qzv"),
+        QStringLiteral("/data/") + QString(3000, QLatin1Char('x')) + QStringLiteral(".qzv"),
+    };
+    for (const QString& name : names) {
+        bool bHandedOver = false;
+        RunBesideEventLoop([&] {
+            CSingleInstance second;
+            Name(second);
+            bHandedOver = second.HandOverToRunningCopy(5000, name);
+        });
+        EXPECT_TRUE(bHandedOver);
+        ASSERT_TRUE(WaitForEvents([&] { return !opened.isEmpty(); })) << name.left(40).toStdString();
+        EXPECT_EQ(opened.takeFirst().at(0).toString(), name);
+        EXPECT_EQ(raised.count(), 1);
+        raised.clear();
+    }
+
+    // What no later copy sends opens nothing and raises nothing.
+    const QByteArray lines[] = {
+        "OPEN " + QByteArray("relative/name.qzv").toBase64(),
+        "OPEN " + QByteArray("/with\0nul.qzv", 14).toBase64(),
+        "OPEN not base64 at all!",
+        "OPEN ",
+        "OPEN " + QByteArray(20000, 'A'),
+    };
+    for (const QByteArray& line : lines) {
+        RunBesideEventLoop([&] {
+            QLocalSocket s;
+            s.connectToServer(m_box.Path("zorv.sock"));
+            ASSERT_TRUE(s.waitForConnected(5000));
+            s.write(CSingleInstance::AreYouMeAnswer() + "\n" + line + "\n");
+            s.waitForBytesWritten(5000);
+            s.waitForDisconnected(5000);
+        });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(opened.isEmpty()) << line.left(40).toStdString();
+        EXPECT_EQ(raised.count(), 0) << line.left(40).toStdString();
+    }
+}
+
 TEST_F(SingleInstanceTest, RunningCopyWithoutWindowIsNotAskedForward)
 {
     // Holds the lock, but nothing answers: before it listens, or while it

@@ -1,6 +1,7 @@
 #include "app/aboutdlg.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
+#include "app/programicon.h"
 #include "app/singleinstance.h"
 #include "app/zorvapp.h"
 #include "instrument/measurementengine.h"
@@ -14,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -93,11 +98,79 @@ TEST_F(AppTest, LanguageFollowsTheMachineWideValue)
     }
 }
 
-TEST_F(AppTest, DocumentArgumentMustOpen)
+TEST_F(AppTest, QtsOwnDialogTextsFollowTheLanguage)
 {
+    struct Case {
+        const char* language;
+        QStringList fileButtons;     // the Open dialog's
+        QStringList questionButtons; // Yes and No
+        QString overwrite;           // the Save dialog's question
+    };
+    const Case cases[] = {
+        {"en", {"&Open", "Cancel"}, {"&Yes", "&No"}, "%1 already exists.\nDo you want to replace it?"},
+        {"ru", {"&Открыть", "Отмена"}, {"&Да", "&Нет"}, "%1 уже существует.\nЗаменить его?"},
+        {"en", {"&Open", "Cancel"}, {"&Yes", "&No"}, "%1 already exists.\nDo you want to replace it?"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Registry machine(RegistryScope::Machine);
+        ASSERT_TRUE(machine.WriteString("Settings", "Language", c.language));
+        auto app = std::make_unique<CZorvApp>();
+        const QString name = m_box.Path(QStringLiteral("qt%1").arg(n++));
+        app->SetInstanceNames(name + ".lock", name + ".sock");
+        app->SetUseMessageBoxes(false);
+        ASSERT_TRUE(app->InitInstance({"zorv"}));
+
+        QFileDialog dlg(app->GetMainWnd());
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList fileButtons;
+        for (QAbstractButton* b : dlg.findChild<QDialogButtonBox*>()->buttons())
+            fileButtons << b->text();
+        QMessageBox box(QMessageBox::Question, "zorv", "?", QMessageBox::Yes | QMessageBox::No);
+        QStringList questionButtons;
+        for (QAbstractButton* b : box.buttons())
+            questionButtons << b->text();
+        EXPECT_EQ(fileButtons, c.fileButtons) << c.language;
+        EXPECT_EQ(questionButtons, c.questionButtons) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+                  c.overwrite)
+            << c.language;
+    }
+}
+
+TEST_F(AppTest, WindowIconIsBuiltInUnlessTheThemeHasOne)
+{
+    const QStringList oldPaths = QIcon::themeSearchPaths();
+    const QString oldTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({m_box.Path("icons")});
+    QIcon::setThemeName("plain");
+    ASSERT_FALSE(QIcon::hasThemeIcon("zorv"));
+
     auto app = MakeApp();
-    EXPECT_FALSE(app->InitInstance({"zorv", m_box.Path("missing/none.qzv")}));
-    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{33039});
+    ASSERT_TRUE(app->InitInstance({"zorv"}));
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_TRUE(icon.name().isEmpty()); // none of the theme's
+    for (int n : {16, 32, 64}) {
+        const QImage image = icon.pixmap(n, n).toImage();
+        ASSERT_EQ(image.size(), QSize(n, n));
+        EXPECT_GT(qAlpha(image.pixel(n / 2, n / 2)), 0) << n; // drawn, not blank
+    }
+
+    // A theme that has the program's icon gives it.
+    ASSERT_TRUE(QDir().mkpath(m_box.Path("icons/plain/apps/32")));
+    QFile index(m_box.Path("icons/plain/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=plain\nDirectories=apps/32\n\n[apps/32]\nSize=32\nType=Fixed\n");
+    index.close();
+    QImage themed(32, 32, QImage::Format_ARGB32);
+    themed.fill(Qt::red);
+    ASSERT_TRUE(themed.save(m_box.Path("icons/plain/apps/32/zorv.png")));
+    QIcon::setThemeName("plain"); // read the theme again
+    EXPECT_EQ(ProgramIcon().name(), QString("zorv"));
+
+    QIcon::setThemeSearchPaths(oldPaths);
+    QIcon::setThemeName(oldTheme);
 }
 
 TEST_F(AppTest, RecentFileThatIsGoneKeepsItsEntry)
