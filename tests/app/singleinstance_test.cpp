@@ -13,16 +13,21 @@ namespace {
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void Name(CSingleInstance& s) { s.SetNames(m_box.Path("zorv.lock"), m_box.Path("zorv.sock")); }
+    // The running copy, with a window that answers.
+    void StartFirst(CSingleInstance& first)
+    {
+        Name(first);
+        ASSERT_TRUE(first.TryBecomeFirst());
+        ASSERT_TRUE(first.Listen());
+        first.SetResponder([] { return CSingleInstance::AreYouMeAnswer(); });
+    }
     AppSandbox m_box;
 };
 
 TEST_F(SingleInstanceTest, SecondCopyHandsOverToTheFirst)
 {
     CSingleInstance first;
-    Name(first);
-    ASSERT_TRUE(first.TryBecomeFirst());
-    ASSERT_TRUE(first.Listen());
-    first.SetResponder([] { return CSingleInstance::AreYouMeAnswer(); });
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
     QSignalSpy raised(&first, &CSingleInstance::activateRequested);
 
     bool bSecondIsFirst = true;
@@ -41,10 +46,7 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverToTheFirst)
 TEST_F(SingleInstanceTest, DocumentOfTheLaterCopyReachesTheRunningOneWhateverItsName)
 {
     CSingleInstance first;
-    Name(first);
-    ASSERT_TRUE(first.TryBecomeFirst());
-    ASSERT_TRUE(first.Listen());
-    first.SetResponder([] { return CSingleInstance::AreYouMeAnswer(); });
+    ASSERT_NO_FATAL_FAILURE(StartFirst(first));
     QSignalSpy raised(&first, &CSingleInstance::activateRequested);
     QSignalSpy opened(&first, &CSingleInstance::openRequested);
 
