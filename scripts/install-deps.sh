@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qt6-multimedia-dev
   libhidapi-dev libudev-dev libpng-dev zlib1g-dev
+  libpoppler-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core locales
