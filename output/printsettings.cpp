@@ -12,40 +12,59 @@ using namespace printkey;
 
 const QString Section() { return QString::fromLatin1(kSection); }
 
-void ReadInt(CSettingsStore& store, const char* key, int& value, int def)
+// One stored value: an integer or a text member.
+struct Key {
+    const char* name;
+    int PrintSettings::*pInt;
+    QString PrintSettings::*pText;
+};
+
+// The layout keys in the order OK writes them, then the font keys.
+const Key kLayoutKeys[] = {
+    {kLeftMargin, &PrintSettings::m_nLeftMargin, nullptr},
+    {kRightMargin, &PrintSettings::m_nRightMargin, nullptr},
+    {kTopMargin, &PrintSettings::m_nTopMargin, nullptr},
+    {kBottomMargin, &PrintSettings::m_nBottomMargin, nullptr},
+    {kPictureHeight, &PrintSettings::m_nPictureHeight, nullptr},
+    {kColorMode, &PrintSettings::m_nColorMode, nullptr},
+    {kGraphMode, &PrintSettings::m_nGraphMode, nullptr},
+    {kThickness, &PrintSettings::m_nThickness, nullptr},
+    {kSubtitle, nullptr, &PrintSettings::m_strSubtitle},
+    {kHeader, nullptr, &PrintSettings::m_strHeader},
+    {kOneAtATime, &PrintSettings::m_bOneAtATime, nullptr},
+    {kPrintOnlyText, &PrintSettings::m_bPrintOnlyText, nullptr},
+};
+const Key kFontKeys[] = {
+    {kFontHeight, &PrintSettings::m_nFontHeight, nullptr},
+    {kFontWeight, &PrintSettings::m_nFontWeight, nullptr},
+    {kFontItalic, &PrintSettings::m_bFontItalic, nullptr},
+    {kFontCharset, &PrintSettings::m_nFontCharset, nullptr},
+    {kFontName, nullptr, &PrintSettings::m_strFontName},
+};
+
+// Reads the keys; a missing key gives the value in fallback.
+template <size_t N>
+void Read(CSettingsStore& store, const Key (&keys)[N], PrintSettings& s, const PrintSettings& fallback)
 {
-    value = store.GetDeviceProfileInt(Section(), QString::fromLatin1(key), def);
+    for (const Key& k : keys) {
+        const QString name = QString::fromLatin1(k.name);
+        if (k.pInt)
+            s.*k.pInt = store.GetDeviceProfileInt(Section(), name, fallback.*k.pInt);
+        else
+            s.*k.pText = store.GetDeviceProfileString(Section(), name, fallback.*k.pText);
+    }
 }
 
-void ReadString(CSettingsStore& store, const char* key, QString& value, const QString& def)
+template <size_t N>
+bool Write(CSettingsStore& store, const Key (&keys)[N], const PrintSettings& s)
 {
-    value = store.GetDeviceProfileString(Section(), QString::fromLatin1(key), def);
-}
-
-// Reads every key of the section; a missing key gives the value in fallback.
-void ReadAll(CSettingsStore& store, PrintSettings& s, const PrintSettings& fallback)
-{
-    ReadInt(store, kLeftMargin, s.m_nLeftMargin, fallback.m_nLeftMargin);
-    ReadInt(store, kRightMargin, s.m_nRightMargin, fallback.m_nRightMargin);
-    ReadInt(store, kTopMargin, s.m_nTopMargin, fallback.m_nTopMargin);
-    ReadInt(store, kBottomMargin, s.m_nBottomMargin, fallback.m_nBottomMargin);
-    ReadInt(store, kPictureHeight, s.m_nPictureHeight, fallback.m_nPictureHeight);
-    ReadInt(store, kColorMode, s.m_nColorMode, fallback.m_nColorMode);
-    ReadInt(store, kGraphMode, s.m_nGraphMode, fallback.m_nGraphMode);
-    ReadInt(store, kThickness, s.m_nThickness, fallback.m_nThickness);
-    ReadString(store, kSubtitle, s.m_strSubtitle, fallback.m_strSubtitle);
-    ReadString(store, kHeader, s.m_strHeader, fallback.m_strHeader);
-    ReadInt(store, kOneAtATime, s.m_bOneAtATime, fallback.m_bOneAtATime);
-    ReadInt(store, kPrintOnlyText, s.m_bPrintOnlyText, fallback.m_bPrintOnlyText);
-}
-
-void ReadFont(CSettingsStore& store, PrintSettings& s, const PrintSettings& fallback)
-{
-    ReadInt(store, kFontHeight, s.m_nFontHeight, fallback.m_nFontHeight);
-    ReadInt(store, kFontWeight, s.m_nFontWeight, fallback.m_nFontWeight);
-    ReadInt(store, kFontItalic, s.m_bFontItalic, fallback.m_bFontItalic);
-    ReadInt(store, kFontCharset, s.m_nFontCharset, fallback.m_nFontCharset);
-    ReadString(store, kFontName, s.m_strFontName, fallback.m_strFontName);
+    bool ok = true;
+    for (const Key& k : keys) {
+        const QString name = QString::fromLatin1(k.name);
+        ok &= k.pInt ? store.WriteDeviceProfileInt(Section(), name, s.*k.pInt)
+                     : store.WriteDeviceProfileString(Section(), name, s.*k.pText);
+    }
+    return ok;
 }
 
 } // namespace
@@ -54,8 +73,8 @@ void PrintSettings::Load(CSettingsStore& store)
 {
     const PrintSettings defaults;
     std::lock_guard<std::recursive_mutex> lock(store.Lock()); // one suffix for all keys
-    ReadAll(store, *this, defaults);
-    ReadFont(store, *this, defaults);
+    Read(store, kLayoutKeys, *this, defaults);
+    Read(store, kFontKeys, *this, defaults);
     Clamp();
 }
 
@@ -63,8 +82,8 @@ void PrintSettings::Reload(CSettingsStore& store)
 {
     const PrintSettings held = *this;
     std::lock_guard<std::recursive_mutex> lock(store.Lock());
-    ReadAll(store, *this, held);
-    ReadFont(store, *this, held);
+    Read(store, kLayoutKeys, *this, held);
+    Read(store, kFontKeys, *this, held);
     Clamp();
 }
 
@@ -72,40 +91,17 @@ void PrintSettings::LoadFont(CSettingsStore& store)
 {
     const PrintSettings defaults;
     std::lock_guard<std::recursive_mutex> lock(store.Lock());
-    ReadFont(store, *this, defaults);
+    Read(store, kFontKeys, *this, defaults);
     Clamp();
 }
 
 bool PrintSettings::Save(CSettingsStore& store, bool bFont) const
 {
-    const QString section = Section();
-    auto writeInt = [&](const char* key, int v) {
-        return store.WriteDeviceProfileInt(section, QString::fromLatin1(key), v);
-    };
-    auto writeString = [&](const char* key, const QString& v) {
-        return store.WriteDeviceProfileString(section, QString::fromLatin1(key), v);
-    };
     std::lock_guard<std::recursive_mutex> lock(store.Lock());
     bool ok = true;
-    if (bFont) {
-        ok &= writeInt(kFontHeight, m_nFontHeight);
-        ok &= writeInt(kFontWeight, m_nFontWeight);
-        ok &= writeInt(kFontItalic, m_bFontItalic);
-        ok &= writeInt(kFontCharset, m_nFontCharset);
-        ok &= writeString(kFontName, m_strFontName);
-    }
-    ok &= writeInt(kLeftMargin, m_nLeftMargin);
-    ok &= writeInt(kRightMargin, m_nRightMargin);
-    ok &= writeInt(kTopMargin, m_nTopMargin);
-    ok &= writeInt(kBottomMargin, m_nBottomMargin);
-    ok &= writeInt(kPictureHeight, m_nPictureHeight);
-    ok &= writeInt(kColorMode, m_nColorMode);
-    ok &= writeInt(kGraphMode, m_nGraphMode);
-    ok &= writeInt(kThickness, m_nThickness);
-    ok &= writeString(kSubtitle, m_strSubtitle);
-    ok &= writeString(kHeader, m_strHeader);
-    ok &= writeInt(kOneAtATime, m_bOneAtATime);
-    ok &= writeInt(kPrintOnlyText, m_bPrintOnlyText);
+    if (bFont)
+        ok &= Write(store, kFontKeys, *this);
+    ok &= Write(store, kLayoutKeys, *this);
     return ok;
 }
 

@@ -300,9 +300,40 @@ void CViewPrinting::DrawPictures(IPrintPage& page, Geometry& g, const std::vecto
         draw(rightBox, PRINT_GRAPH_RADIUS);
 }
 
+void CViewPrinting::PrintQueue(const std::function<bool(int nIndex, const CListDataItem& record)>& place)
+{
+    while (!m_printQueue.empty()) {
+        const int index = m_printQueue.front();
+        const CListDataItem* r = m_source.record ? m_source.record(index) : nullptr;
+        // A queued index without a record is passed over.
+        if (r && !place(index, *r))
+            break;
+        m_printQueue.pop_front();
+    }
+    if (m_printQueue.empty())
+        m_bPrintDone = true;
+}
+
+void CViewPrinting::PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPageEmpty, bool bTextOnly)
+{
+    PrintQueue([&](int, const CListDataItem& r) {
+        bool bMaxima = false;
+        const QString subtitle = ExpandSubtitle(r, &bMaxima);
+        QColor colour = Qt::black;
+        if (!bTextOnly && m_settings.m_nColorMode == COLOR_COLORED && r.GetColorIndex() != 0 && m_source.curveColour)
+            colour = m_source.curveColour(r.GetColorIndex());
+        Block block{{QString::asprintf("#%i ", m_nPrintRecordNo), colour, 1}, {subtitle, Qt::black, 1}};
+        if (bMaxima)
+            AddMaximaLines(block, r, bTextOnly);
+        if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
+            return false;
+        ++m_nPrintRecordNo;
+        return true;
+    });
+}
+
 void CViewPrinting::PrintRecordsDefault(IPrintPage& page, Geometry& g, int nPage)
 {
-    bool bPageEmpty = true;
     if (nPage == 1) {
         PrintRanges ranges{1e-10, 1e11, 1e-10, 1e11};
         if (m_source.selectionRanges)
@@ -311,29 +342,9 @@ void CViewPrinting::PrintRecordsDefault(IPrintPage& page, Geometry& g, int nPage
         FillQueue();
         DrawPictures(page, g, std::vector<int>(m_printQueue.begin(), m_printQueue.end()), ranges);
         g.y += g.nLineHeight;
-        bPageEmpty = false;
     }
-    while (!m_printQueue.empty()) {
-        const CListDataItem* r = m_source.record ? m_source.record(m_printQueue.front()) : nullptr;
-        if (!r) {
-            m_printQueue.pop_front();
-            continue;
-        }
-        bool bMaxima = false;
-        const QString subtitle = ExpandSubtitle(*r, &bMaxima);
-        QColor colour = Qt::black;
-        if (m_settings.m_nColorMode == COLOR_COLORED && r->GetColorIndex() != 0 && m_source.curveColour)
-            colour = m_source.curveColour(r->GetColorIndex());
-        Block block{{QString::asprintf("#%i ", m_nPrintRecordNo), colour, 1}, {subtitle, Qt::black, 1}};
-        if (bMaxima)
-            AddMaximaLines(block, *r, false);
-        if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
-            break;
-        m_printQueue.pop_front();
-        ++m_nPrintRecordNo;
-    }
-    if (m_printQueue.empty())
-        m_bPrintDone = true;
+    // Below the pictures of page 1 a block that does not fit waits for the next page.
+    PrintNumberedBlocks(page, g, nPage != 1, false);
 }
 
 void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPage)
@@ -342,18 +353,12 @@ void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPag
         FillQueue();
     bool bPageEmpty = true;
     const int h = PictureHeight(g);
-    while (!m_printQueue.empty()) {
-        const int index = m_printQueue.front();
-        const CListDataItem* r = m_source.record ? m_source.record(index) : nullptr;
-        if (!r) {
-            m_printQueue.pop_front();
-            continue;
-        }
+    PrintQueue([&](int index, const CListDataItem& r) {
         bool bMaxima = false;
-        const QString subtitle = ExpandSubtitle(*r, &bMaxima);
+        const QString subtitle = ExpandSubtitle(r, &bMaxima);
         Block block{{subtitle, Qt::black, bMaxima ? 1 : 2}};
         if (bMaxima)
-            AddMaximaLines(block, *r, false);
+            AddMaximaLines(block, r, false);
         auto pictures = [&] {
             PrintRanges ranges;
             if (m_source.recordRanges)
@@ -362,12 +367,8 @@ void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPag
             g.y += g.nLineHeight;
         };
         // The picture and its caption line come before the block's lines.
-        if (!PlaceBlock(page, g, block, h + g.nLineHeight, bPageEmpty, pictures))
-            break;
-        m_printQueue.pop_front();
-    }
-    if (m_printQueue.empty())
-        m_bPrintDone = true;
+        return PlaceBlock(page, g, block, h + g.nLineHeight, bPageEmpty, pictures);
+    });
 }
 
 void CViewPrinting::PrintRecordsText(IPrintPage& page, Geometry& g, int nPage)
@@ -377,25 +378,7 @@ void CViewPrinting::PrintRecordsText(IPrintPage& page, Geometry& g, int nPage)
         if (!m_printQueue.empty())
             m_nPrintRecordNo = 1;
     }
-    bool bPageEmpty = true;
-    while (!m_printQueue.empty()) {
-        const CListDataItem* r = m_source.record ? m_source.record(m_printQueue.front()) : nullptr;
-        if (!r) {
-            m_printQueue.pop_front();
-            continue;
-        }
-        bool bMaxima = false;
-        const QString subtitle = ExpandSubtitle(*r, &bMaxima);
-        Block block{{QString::asprintf("#%i ", m_nPrintRecordNo), Qt::black, 1}, {subtitle, Qt::black, 1}};
-        if (bMaxima)
-            AddMaximaLines(block, *r, true);
-        if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
-            break;
-        m_printQueue.pop_front();
-        ++m_nPrintRecordNo;
-    }
-    if (m_printQueue.empty())
-        m_bPrintDone = true;
+    PrintNumberedBlocks(page, g, true, true);
 }
 
 void CViewPrinting::PrintWillebrand(IPrintPage& page, Geometry& g)

@@ -136,6 +136,10 @@ private:
     void PrintCounterList(IPrintPage& page, Geometry& g, int nPage);
 
     void FillQueue();
+    // Takes the queue's records in order while place() prints them; done when empty.
+    void PrintQueue(const std::function<bool(int nIndex, const CListDataItem& record)>& place);
+    // "#n" line, subtitle and maxima lines of the default and text-only layouts.
+    void PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPageEmpty, bool bTextOnly);
     int HalfWidth(const Geometry& g) const;
     int PictureHeight(const Geometry& g) const;
     // Pictures of the records in two boxes at y (default and one-per-record layouts).
