@@ -39,7 +39,7 @@ struct PrintGraph {
     bool bImported = false;
     bool bShowNormLimits = false;
     int nColorMode = 0;
-    int nPenWidth = 1; // device dots
+    int nPenWidth = 1; // device dots; 0 and 1 both give the thinnest line
     bool operator==(const PrintGraph&) const = default;
 };
 
