@@ -8,6 +8,7 @@ PACKAGES=(
   libx11-dev
   qt6-multimedia-dev
   libhidapi-dev libudev-dev libpng-dev zlib1g-dev
+  libpoppler-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core locales
