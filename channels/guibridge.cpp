@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<CGuiBridge*> g_pBridge{nullptr};
 
-void SetBoxButtons(QMessageBox& box, unsigned type)
+} // namespace
+
+void PrepareMessageBox(QMessageBox& box, unsigned type)
 {
     switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
@@ -40,8 +42,6 @@ void SetBoxButtons(QMessageBox& box, unsigned type)
         break;
     }
 }
-
-} // namespace
 
 void SetGuiBridge(CGuiBridge* pBridge) { g_pBridge = pBridge; }
 CGuiBridge* GuiBridge() { return g_pBridge.load(); }
@@ -95,7 +95,7 @@ int CGuiBridge::MessageBox(const QString& text, const QString& caption, unsigned
             auto* box = new QMessageBox(pParent);
             box->setWindowTitle(caption);
             box->setText(text);
-            SetBoxButtons(*box, type);
+            PrepareMessageBox(*box, type);
             return box;
         },
         [&nAnswer, type](QDialog* pDialog, int) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 
 namespace zorv {
 
@@ -48,6 +49,10 @@ public:
 private:
     QPointer<QWidget> m_pWindow;
 };
+
+// The icon and buttons of a message box type (lib/prompt.h flags), Escape
+// pressing Cancel where there is one.
+void PrepareMessageBox(QMessageBox& box, unsigned type);
 
 // The bridge of the program (not owned); null before the application made one.
 void SetGuiBridge(CGuiBridge* pBridge);

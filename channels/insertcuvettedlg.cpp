@@ -1,8 +1,8 @@
 #include "channels/insertcuvettedlg.h"
 
+#include "channels/dialogbuttons.h"
 #include "res/texts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,7 +10,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_CANCEL = 21400;
 constexpr int IDS_OK = 21401;
 constexpr int IDS_INSERT_CUVETTE = 21402;
 
@@ -22,24 +21,14 @@ CInsertCuvetteDlg::CInsertCuvetteDlg(const QString& caption, int nChannel, int x
     setObjectName(QString::number(IDD));
     auto* text = new QLabel(LoadText(IDS_INSERT_CUVETTE), this);
     text->setWordWrap(true);
-    auto* ok = new QPushButton(LoadText(IDS_OK), this);
-    ok->setObjectName(QStringLiteral("IDOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(LoadText(IDS_CANCEL), this);
-    cancel->setObjectName(QStringLiteral("IDCANCEL"));
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CInsertCuvetteDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &CInsertCuvetteDlg::OnCancel);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, LoadText(IDS_OK));
+    connect(buttons.pOk, &QPushButton::clicked, this, &CInsertCuvetteDlg::OnOK);
+    connect(buttons.pCancel, &QPushButton::clicked, this, &CInsertCuvetteDlg::OnCancel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->addWidget(text, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.pRow);
     // 152 x 60 dialog units of the 8-point dialog font.
     resize(228, 98);
 }

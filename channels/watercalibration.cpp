@@ -1,12 +1,12 @@
 #include "channels/watercalibration.h"
 
 #include "channels/channelwindow.h"
+#include "channels/dialogbuttons.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,7 +20,6 @@ namespace {
 
 constexpr int IDS_START = 32821;
 constexpr int IDS_FINISH = 32823;
-constexpr int IDS_CANCEL = 21400;
 constexpr int IDS_WATER_PROMPT = 21403;
 
 } // namespace
@@ -35,26 +34,18 @@ CWaterCalibrationDlg::CWaterCalibrationDlg(QWidget* pParent, int nChannel, CMeas
     m_pProgress->setTextVisible(false);
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
-    m_pOk = new QPushButton(QStringLiteral("OK"), this);
-    m_pOk->setObjectName(QStringLiteral("IDOK"));
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(LoadText(IDS_CANCEL), this);
-    m_pCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_pCancel->setAutoDefault(false);
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, QStringLiteral("OK"));
+    m_pOk = buttons.pOk;
+    m_pCancel = buttons.pCancel;
     connect(m_pOk, &QPushButton::clicked, this, &CWaterCalibrationDlg::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &CWaterCalibrationDlg::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOk);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->addWidget(m_pText, 1);
     layout->addWidget(m_pProgress);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.pRow);
 
     // Initialisation: title, the button's text, the timer.
     setWindowTitle(ChannelCaption(nChannel));
