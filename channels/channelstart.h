@@ -78,6 +78,7 @@ public:
                           QObject* parent = nullptr);
     ~CChannelStartSequence() override;
 
+    void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
     // Where the channel windows come from; unset, plain ones.
     void SetWindowFactory(ChannelWindowFactory factory) { m_fnWindow = std::move(factory); }
     // Where the von Willebrand recording windows come from; unset, the two

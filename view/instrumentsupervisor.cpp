@@ -154,10 +154,10 @@ ButtonAction DecideButtonAction(int nState, ChannelUse use)
     }
 }
 
-CInstrumentSupervisor::CInstrumentSupervisor(ISupervisedView& view, CUsbDeviceList& devices,
+CInstrumentSupervisor::CInstrumentSupervisor(ISupervisedView& view, CUsbDeviceList* pDevices,
                                              CChannelOccupancy& occupancy, CMeasurementEngine& engine,
                                              CSettingsStore& settings, QObject* parent)
-    : QObject(parent), m_view(view), m_devices(devices), m_occupancy(occupancy), m_engine(engine),
+    : QObject(parent), m_view(view), m_pDevices(pDevices), m_occupancy(occupancy), m_engine(engine),
       m_settings(settings)
 {
     m_timeStart = Clock().NowMs();
@@ -256,7 +256,7 @@ void CInstrumentSupervisor::UpdateInstrumentStatus()
 {
     bool bPresent = false;
     for (int pid : {TWO_CHANNEL_PRODUCT_ID, 0x0231, 0x0230, 0x0232})
-        bPresent = bPresent || m_devices.GetDevice(INSTRUMENT_VENDOR_ID, pid, 0) != nullptr;
+        bPresent = bPresent || (m_pDevices && m_pDevices->GetDevice(INSTRUMENT_VENDOR_ID, pid, 0) != nullptr);
     m_view.SetDeviceText(bPresent ? QString() : LoadText(IDS_DEVICE_NOT_FOUND));
     for (int k = 0; k < CHANNEL_COUNT; ++k) {
         if (CIndicatorStatic* p = m_view.GetTemperatureIndicator(k)) {

@@ -107,8 +107,10 @@ ButtonAction DecideButtonAction(int nState, ChannelUse use);
 class CInstrumentSupervisor : public QObject {
     Q_OBJECT
 public:
-    CInstrumentSupervisor(ISupervisedView& view, CUsbDeviceList& devices, CChannelOccupancy& occupancy,
+    // pDevices: the application's device list; none, no device counts as present.
+    CInstrumentSupervisor(ISupervisedView& view, CUsbDeviceList* pDevices, CChannelOccupancy& occupancy,
                           CMeasurementEngine& engine, CSettingsStore& settings, QObject* parent = nullptr);
+    void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
 
     // The handlers of timer 1 (1000 ms) and timer 2 (50 ms).
     void OnTimer1();
@@ -134,7 +136,7 @@ private:
     void SetIndicators(int nChannel, bool bDisable);
 
     ISupervisedView& m_view;
-    CUsbDeviceList& m_devices;
+    CUsbDeviceList* m_pDevices;
     CChannelOccupancy& m_occupancy;
     CMeasurementEngine& m_engine;
     CSettingsStore& m_settings;

@@ -276,7 +276,7 @@ struct Fixture {
     CChannelOccupancy occupancy;
     CUsbDeviceList devices;
     FakeView view{*e, settings};
-    CInstrumentSupervisor sup{view, devices, occupancy, *e, settings};
+    CInstrumentSupervisor sup{view, &devices, occupancy, *e, settings};
 };
 
 TEST(Supervision, TwoChannelInstrumentGetsItsOwnSettingsOnce)
