@@ -1,0 +1,140 @@
+#pragma once
+// The main frame's channel part: Start on each channel, the cuvette prompt,
+// the 14-second initialisation wait, the channel window in the channel's
+// quarter of the screen and its closing, the two von Willebrand recording
+// commands, and the rule that enables the channel commands.
+#include "channels/channeloccupancy.h"
+#include "channels/channelwindow.h"
+#include "channels/insertcuvettedlg.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <array>
+
+class QAction;
+class QWidget;
+
+namespace zorv {
+
+class CMeasurementEngine;
+class CSettingsStore;
+class CUsbDeviceList;
+class CWaitDlg;
+
+// What the channel part needs of the view and the frame.
+class IChannelStartHost {
+public:
+    virtual ~IChannelStartHost() = default;
+    // The instrument was identified and its settings taken up.
+    virtual bool IsDeviceReady() = 0;
+    // The frame shows an imported list.
+    virtual bool IsBusy() = 0;
+    // Runs the calibration with water of the channel.
+    virtual void CalibrateWithWater(int nChannel) = 0;
+};
+
+// What the enabling of the channel commands depends on.
+struct ChannelCommandContext {
+    bool bTwoChannelDevice = false;
+    bool bOneChannelDevice[4] = {};
+    bool bDeviceReady = false;
+    bool bBusy = false;
+    int nModel = 0; // of status row 0; 0 while not reported
+    ChannelUse use[4] = {};
+};
+
+enum class CommandState { Unchanged, Enabled, Disabled };
+
+// The state of one of the channel commands; Unchanged for any other command.
+CommandState ChannelCommandState(int nCommandId, const ChannelCommandContext& context);
+
+// A channel's quarter of the screen area given (bottom left for channel
+// index 0, bottom right 1, top left 2, top right 3), and its top-left
+// corner, where its prompt and waits go.
+QRect ChannelQuarter(int nChannel, const QRect& screen);
+QPoint ChannelCorner(int nChannel, const QRect& screen);
+// The area of the primary screen that windows may use.
+QRect ChannelScreen();
+
+// The channel of a Start command, -1 for any other command.
+int ChannelOfStartCommand(int nCommandId);
+
+class CChannelStartSequence : public QObject,
+                              public IPromptOwner,
+                              public IChannelWindowOwner,
+                              public IChannelHolder {
+    Q_OBJECT
+public:
+    // The commands whose state OnUpdateChannelCommand decides.
+    static const std::array<int, 20>& UpdatedCommands();
+
+    // pFrame is the parent of the prompts and waits; pDevices the
+    // application's device list (none: no device is ever present).
+    CChannelStartSequence(IChannelStartHost& host, QWidget* pFrame, CUsbDeviceList* pDevices,
+                          CChannelOccupancy& occupancy, CMeasurementEngine& engine, CSettingsStore& settings,
+                          QObject* parent = nullptr);
+    ~CChannelStartSequence() override;
+
+    void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
+    // Where the channel windows come from; unset, plain ones.
+    void SetWindowFactory(ChannelWindowFactory factory) { m_fnWindow = std::move(factory); }
+    // Where the von Willebrand recording windows come from; unset, the two
+    // commands do nothing.
+    void SetWillebrandFactory(WillebrandWindowFactory factory) { m_fnWillebrand = std::move(factory); }
+
+    // Start of the channel of a Start command id; also the instrument's
+    // button on an idle channel. Always true.
+    bool OnChannelStart(int nCommandId);
+    // The prompt's answer: 1 OK, 2 Cancel. Always true.
+    bool OnPromptResult(int nChannel, int nResult) override;
+    // The end of the initialisation wait: 1 elapsed, 2 cancelled.
+    void OnChannelReady(int nChannel, int nResult);
+    // A channel window or von Willebrand window asked to be closed.
+    void OnChannelWndClosed(IChannelWindow* pWnd);
+    void PostChannelWndClosed(IChannelWindow* pWnd) override;
+    void OnSapRecording();
+    void OnEapRecording();
+    // The instrument's button while the prompt or the wait holds the channel.
+    void OnInstrumentButton(int nChannel, ButtonAction action) override;
+
+    ChannelCommandContext GetCommandContext();
+    // The state handler of the commands of UpdatedCommands().
+    void OnUpdateChannelCommand(QAction* pAction);
+
+    CInsertCuvetteDlg* GetInsertDlg(int nChannel) const { return m_pInsertDlg[nChannel]; }
+    CWaitDlg* GetInitWaitDlg(int nChannel) const { return m_pInitWaitDlg[nChannel]; }
+    // The open channel window of the channel, or null.
+    IChannelWindow* GetChannelWnd(int nChannel) const;
+    // The open von Willebrand window, or null.
+    IChannelWindow* GetWillebrandWnd() const;
+
+private:
+    struct WindowSlot {
+        IChannelWindow* pWnd = nullptr;
+        QPointer<QWidget> pWidget;
+        bool IsOpen() const { return pWnd && pWidget; }
+    };
+
+    void ShowPrompt(int nChannel);
+    void OpenWillebrand(WillebrandRecording kind);
+    void Keep(WindowSlot& slot, IChannelWindow* pWnd);
+    void Forget(IChannelWindow* pWnd);
+
+    IChannelStartHost& m_host;
+    QPointer<QWidget> m_pFrame;
+    CUsbDeviceList* m_pDevices;
+    CChannelOccupancy& m_occupancy;
+    CMeasurementEngine& m_engine;
+    CSettingsStore& m_settings;
+    ChannelWindowFactory m_fnWindow;
+    WillebrandWindowFactory m_fnWillebrand;
+    QPointer<CInsertCuvetteDlg> m_pInsertDlg[4];
+    QPointer<CWaitDlg> m_pInitWaitDlg[4];
+    WindowSlot m_pChannelWnd[4];
+    WindowSlot m_pWillebrandWnd;
+};
+
+} // namespace zorv

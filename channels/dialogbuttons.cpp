@@ -1,0 +1,28 @@
+#include "channels/dialogbuttons.h"
+
+#include "res/texts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace zorv {
+
+OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText)
+{
+    constexpr int IDS_CANCEL = 21400;
+    OkCancelButtons b;
+    b.pOk = new QPushButton(okText, pDialog);
+    b.pOk->setObjectName(QStringLiteral("IDOK"));
+    b.pOk->setDefault(true);
+    b.pCancel = new QPushButton(LoadText(IDS_CANCEL), pDialog);
+    b.pCancel->setObjectName(QStringLiteral("IDCANCEL"));
+    b.pCancel->setAutoDefault(false);
+    b.pRow = new QHBoxLayout;
+    b.pRow->addStretch(1);
+    b.pRow->addWidget(b.pOk);
+    b.pRow->addWidget(b.pCancel);
+    b.pRow->addStretch(1);
+    return b;
+}
+
+} // namespace zorv

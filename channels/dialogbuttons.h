@@ -1,0 +1,19 @@
+#pragma once
+// The OK and Cancel buttons of the channel dialogs, centred in a row.
+#include <QString>
+
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace zorv {
+
+struct OkCancelButtons {
+    QPushButton* pOk = nullptr;     // "IDOK", the default button
+    QPushButton* pCancel = nullptr; // "IDCANCEL", which Enter does not press
+    QHBoxLayout* pRow = nullptr;    // for the dialog's layout
+};
+
+OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText);
+
+} // namespace zorv
