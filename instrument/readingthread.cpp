@@ -1,6 +1,7 @@
 // The reading threads: one per instrument device, for as long as the device is there.
 #include "instrument/measurementengine.h"
 
+#include "instrument/denormals.h"
 #include "lib/clock.h"
 
 namespace zorv {
@@ -8,6 +9,8 @@ namespace {
 
 int ReadThreadProc(CMeasurementEngine* pEngine, CChannelParam param)
 {
+    // The thread's sample processing never meets a subnormal number.
+    FlushDenormalsOnThisThread();
     return pEngine->OpenReadFromHidDevice(&param);
 }
 
