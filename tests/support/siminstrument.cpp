@@ -21,6 +21,7 @@ struct SimInstrument::Device {
     bool plugged = true;
     bool autoReports = true;
     bool openFails = false;
+    int opensLeft = -1;
     bool writeStalls = false;
     int level[2] = {20000, 20000};
     int fluctuation[2] = {0, 0};
@@ -302,6 +303,13 @@ void SimInstrument::SetOpenFails(const QString& path, bool fails)
         d->openFails = fails;
 }
 
+void SimInstrument::SetOpenLimit(const QString& path, int nOpens)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (Device* d = Find(path))
+        d->opensLeft = nOpens;
+}
+
 void SimInstrument::SetWriteStalls(const QString& path, bool stalls)
 {
     std::lock_guard<std::mutex> lock(m_mx);
@@ -351,8 +359,10 @@ std::unique_ptr<HidHandle> SimInstrument::Open(const QString& path)
 {
     std::lock_guard<std::mutex> lock(m_mx);
     for (auto& d : m_devices) {
-        if (d->entry.path != path || !d->plugged || d->openFails)
+        if (d->entry.path != path || !d->plugged || d->openFails || d->opensLeft == 0)
             continue;
+        if (d->opensLeft > 0)
+            --d->opensLeft;
         if (d->queues.empty())
             d->Generate(); // a first handle starts the stream now
         return std::make_unique<SimHandle>(this, d);

@@ -56,6 +56,9 @@ public:
     // Hands one report to every open handle of the device, as if it had just arrived.
     void QueueReport(const QString& path, const Report& report);
     void SetOpenFails(const QString& path, bool fails);
+    // The next nOpens handles open, later ones fail (a device that lets the
+    // write handle open and refuses the read handle); -1 lifts the limit.
+    void SetOpenLimit(const QString& path, int nOpens);
     // Output reports are not taken: writes wait out their time-out.
     void SetWriteStalls(const QString& path, bool stalls);
 
