@@ -1,9 +1,7 @@
 // Reading threads against the simulated instrument: points on the right
 // channels, status bytes, unplugging, duplicate threads and shutdown.
-#include "instrument/measurementengine.h"
-#include "tests/support/siminstrument.h"
 #include "tests/support/hidlog.h"
-#include "tests/support/testclock.h"
+#include "tests/support/simrig.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +19,8 @@ using namespace zorv::test;
 
 namespace {
 
-struct Fixture {
-    TestClock clock;
-    SimInstrument sim;
+struct Fixture : SimRig {
     LogLines log;
-    std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
 
     void Start(const QString& path, int channel, int productId = 0) { StartReading(*e, path, channel, productId); }
     bool Reading(int ch) { return e->m_device[ch].IsConnected(); }

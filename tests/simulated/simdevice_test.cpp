@@ -1,10 +1,8 @@
 // What the simulated devices do for the simulated program: light that follows
 // the recording commands, a settling temperature, single button presses,
 // unplugging and replugging on the script's times, and the event lines.
-#include "instrument/measurementengine.h"
-#include "tests/support/siminstrument.h"
 #include "tests/support/simplayer.h"
-#include "tests/support/testclock.h"
+#include "tests/support/simrig.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +18,7 @@ using namespace zorv::test;
 
 namespace {
 
-struct Fixture {
-    TestClock clock;
-    SimInstrument sim;
-    std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
+struct Fixture : SimRig {
     std::mutex mx;
     QStringList events;
 
