@@ -23,6 +23,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
