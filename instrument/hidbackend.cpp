@@ -25,6 +25,8 @@ HidBackend& GetHidBackend()
     return p ? *p : SystemBackend();
 }
 
+HidBackend& GetSystemHidBackend() { return SystemBackend(); }
+
 void SetHidBackend(HidBackend* backend) { g_backend = backend; }
 
 } // namespace zorv

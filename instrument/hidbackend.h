@@ -42,8 +42,10 @@ public:
     virtual std::unique_ptr<HidHandle> Open(const QString& path) = 0;
 };
 
-// The backend in use: the system's (hidapi) unless a test set another.
+// The backend in use: the system's (hidapi) unless another was set.
 HidBackend& GetHidBackend();
+// The system's backend (hidapi), whichever is in use.
+HidBackend& GetSystemHidBackend();
 // Sets the backend in use (null restores the system's). Not owned.
 void SetHidBackend(HidBackend* backend);
 

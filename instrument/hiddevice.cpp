@@ -68,8 +68,15 @@ bool CHidDevice::Open(const QString& strPath, int nBuffers)
     }
     m_hRead = backend.Open(strPath);
     m_bConnected = m_hWrite && m_hRead;
-    if (m_bConnected)
+    if (m_bConnected) {
         StartRead();
+    } else {
+        // All or nothing: a write handle without its read handle would let
+        // commands reach a device that no thread reads.
+        m_hRead.reset();
+        std::lock_guard<std::mutex> lock(m_csWrite);
+        m_hWrite.reset();
+    }
     WriteHidLogLine(" Open device ", m_strPath);
     return m_bConnected;
 }

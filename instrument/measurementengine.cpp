@@ -1,5 +1,6 @@
 #include "instrument/measurementengine.h"
 
+#include "instrument/denormals.h"
 #include "lib/clock.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void CMeasurementEngine::StorePoint(int ch)
 
 void CMeasurementEngine::ProcessSamples(int ch, const uint8_t* pSamples, uint8_t nCount)
 {
+    const ScopedFlushDenormals flush;
     std::lock_guard<std::recursive_mutex> lock(m_cs[ch]);
     CFilterCascade& hp = *m_pHighPass[ch];
     for (int i = 0; i < nCount; ++i) {
@@ -156,6 +158,7 @@ void CMeasurementEngine::ResetChannelData(int ch)
 
 void CMeasurementEngine::ProcessInputReports(int c, bool bTwoChannel, const uint8_t* pReports, int nBytes)
 {
+    const ScopedFlushDenormals flush;
     // Locks of every channel fed, in increasing index.
     std::unique_lock<std::recursive_mutex> locks[CHANNEL_COUNT];
     for (int k = 0; k < CHANNEL_COUNT; ++k)

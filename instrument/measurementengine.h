@@ -95,7 +95,7 @@ public:
     std::recursive_mutex& ChannelLock(int ch) { return m_cs[ch]; }
     CFilterCascade& HighPass(int ch) { return *m_pHighPass[ch]; }
 
-    // While the device recorded for channel 0 is the two-channel device.
+    // From the start of the two-channel device's reading thread until it ends.
     bool IsTwoChannelMode();
 
     // Status table. The row of the channel; row 0 in two-channel mode.
@@ -183,6 +183,8 @@ private:
     void StorePoint(int ch);
     void SendCommand(int ch, uint8_t b1, uint8_t b2, uint8_t b3);
     void SetState(int ch, int state);
+    // The end of a reading thread that owned channel c.
+    void EndReading(int c, bool bTwoChannel);
     bool IsState(int ch, int state);
     int StatusByte(int row, int index);
     // Byte of a per-channel value: own row for one-channel devices, the byte

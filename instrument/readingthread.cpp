@@ -1,6 +1,7 @@
 // The reading threads: one per instrument device, for as long as the device is there.
 #include "instrument/measurementengine.h"
 
+#include "instrument/denormals.h"
 #include "lib/clock.h"
 
 namespace zorv {
@@ -8,6 +9,8 @@ namespace {
 
 int ReadThreadProc(CMeasurementEngine* pEngine, CChannelParam param)
 {
+    // The thread's sample processing never meets a subnormal number.
+    FlushDenormalsOnThisThread();
     return pEngine->OpenReadFromHidDevice(&param);
 }
 
@@ -65,13 +68,13 @@ int CMeasurementEngine::OpenReadFromHidDevice(const CChannelParam* pParam)
         std::lock_guard<std::recursive_mutex> lock(m_csCommand);
         bOpen = device.Open(pParam->strDevicePath, READ_BUFFER_COUNT);
     }
+    const bool bTwoChannel = pParam->nProductId == TWO_CHANNEL_PRODUCT_ID;
     if (!bOpen) {
         m_nRestart[c] = 0;
-        m_pevRunning[c]->Reset();
+        EndReading(c, bTwoChannel);
         return 0;
     }
 
-    const bool bTwoChannel = pParam->nProductId == TWO_CHANNEL_PRODUCT_ID;
     if (bTwoChannel) {
         for (int k = 0; k < CHANNEL_COUNT; ++k)
             StirrerOff(k);
@@ -110,8 +113,22 @@ int CMeasurementEngine::OpenReadFromHidDevice(const CChannelParam* pParam)
         std::lock_guard<std::recursive_mutex> lock(m_csCommand);
         device.Close();
     }
-    m_pevRunning[c]->Reset();
+    EndReading(c, bTwoChannel);
     return 0;
+}
+
+void CMeasurementEngine::EndReading(int c, bool bTwoChannel)
+{
+    // Two-channel mode lives as long as its device's thread: afterwards the
+    // channels' own devices take commands and their own status rows count.
+    // Ended before the channel is free, so a thread that claims it next keeps
+    // the mode it brings.
+    if (bTwoChannel) {
+        std::lock_guard<std::recursive_mutex> lock(g_csThreadStart);
+        if (LoadChannelField(m_channel[0].nProductId) == TWO_CHANNEL_PRODUCT_ID)
+            StoreChannelField(m_channel[0].nProductId, 0);
+    }
+    m_pevRunning[c]->Reset();
 }
 
 void CMeasurementEngine::StopAllReadingThreads()

@@ -1,8 +1,11 @@
+#include "instrument/denormals.h"
 #include "instrument/measurementengine.h"
+#include "tests/support/siminstrument.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -177,5 +180,34 @@ TEST(Engine, GlobalEngineIsDesignedAtStart)
         EXPECT_TRUE(g_engine.m_pevRunning[ch]->IsManualReset());
         EXPECT_FALSE(g_engine.m_pevRunning[ch]->IsSet());
         EXPECT_EQ(g_engine.GetPointCount(ch), 0);
+    }
+}
+
+TEST(Engine, SteadyInputSettlesToZeroNotIntoSubnormals)
+{
+    // On a constant light the high-pass output decays below the normal range
+    // about 2 s after it settles; the engine flushes it to zero instead, on
+    // both ways in, and gives the caller's floating-point mode back.
+    ASSERT_FALSE(FloatControl::IsFlushing());
+    const auto reports = [](CMeasurementEngine& e, int ch, uint16_t value, int n) {
+        const test::Report r = test::MakeReport(0, 0, std::vector<uint16_t>(30, value));
+        for (int k = 0; k < n / 30; ++k)
+            e.ProcessInputReports(ch, false, r.data(), static_cast<int>(r.size()));
+    };
+    const std::function<void(CMeasurementEngine&, int, uint16_t, int)> ways[] = {
+        [](CMeasurementEngine& e, int ch, uint16_t value, int n) { Feed(e, ch, value, n); }, reports};
+    for (const auto& feed : ways) {
+        Engine e;
+        feed(*e, 3, 20000, 6 * SAMPLES_PER_SECOND);
+        EXPECT_FALSE(FloatControl::IsFlushing());
+        const int n = e->GetPointCount(3);
+        ASSERT_EQ(n, 24);
+        EXPECT_EQ(e->GetLightLevel(3, n - 1), 20000.0);
+        EXPECT_EQ(e->GetMeanRadius(3, n - 1), 0.0);
+        // The filter's state holds zeros: the next output is exactly 0, even
+        // computed here without flushing.
+        const double y = e->HighPass(3).Process(20000.0);
+        EXPECT_EQ(y, 0.0);
+        EXPECT_NE(std::fpclassify(y), FP_SUBNORMAL);
     }
 }

@@ -1,8 +1,6 @@
 // Input reports into status bytes and samples, the status queries, the command
 // bytes and the channel states of the engine.
-#include "instrument/measurementengine.h"
-#include "tests/support/siminstrument.h"
-#include "tests/support/testclock.h"
+#include "tests/support/simrig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +12,7 @@ using namespace zorv::test;
 
 namespace {
 
-struct Fixture {
-    TestClock clock;
-    SimInstrument sim;
-    std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
-
+struct Fixture : SimRig {
     void Feed(int c, bool two, const std::vector<Report>& reports)
     {
         std::vector<uint8_t> bytes;

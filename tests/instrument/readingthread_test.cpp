@@ -1,9 +1,7 @@
 // Reading threads against the simulated instrument: points on the right
 // channels, status bytes, unplugging, duplicate threads and shutdown.
-#include "instrument/measurementengine.h"
-#include "tests/support/siminstrument.h"
 #include "tests/support/hidlog.h"
-#include "tests/support/testclock.h"
+#include "tests/support/simrig.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +19,8 @@ using namespace zorv::test;
 
 namespace {
 
-struct Fixture {
-    TestClock clock;
-    SimInstrument sim;
+struct Fixture : SimRig {
     LogLines log;
-    std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
 
     void Start(const QString& path, int channel, int productId = 0) { StartReading(*e, path, channel, productId); }
     bool Reading(int ch) { return e->m_device[ch].IsConnected(); }
@@ -160,16 +155,65 @@ TEST(ReadingThread, OneChannelInstrumentFillsEveryChannel)
     EXPECT_EQ(f.sim.Written(paths[1]).size(), 1u);
 }
 
-TEST(ReadingThread, OpenFailureEndsTheThread)
+TEST(ReadingThread, OpenFailureEndsTheThreadWithNothingOpen)
+{
+    // A path that does not open, and devices that let the write handle open
+    // but refuse the read handle: no handle stays behind to take commands,
+    // and the two-channel device leaves no two-channel mode behind.
+    struct Case {
+        int channel;
+        int productId;
+        bool halfOpen;
+    };
+    const Case cases[] = {{3, 0, false}, {2, 0, true}, {0, TWO_CHANNEL_PRODUCT_ID, true}};
+    for (const Case& c : cases) {
+        Fixture f;
+        QString path = QStringLiteral("/dev/hidraw-nowhere");
+        if (c.halfOpen) {
+            path = c.productId ? f.sim.PlugTwoChannel() : f.sim.PlugOneChannel(c.channel);
+            f.sim.SetOpenLimit(path, 1);
+        }
+        f.e->m_nRestart[c.channel] = 2;
+        f.Start(path, c.channel, c.productId);
+        ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 0; }));
+        EXPECT_FALSE(f.e->m_pevRunning[c.channel]->IsSet());
+        EXPECT_EQ(f.e->m_nRestart[c.channel].load(), 0);
+        EXPECT_FALSE(f.e->IsTwoChannelMode());
+        EXPECT_EQ(f.log.Count(QStringLiteral(" Open device ") + path), 1);
+        EXPECT_EQ(f.log.Count(QStringLiteral(" Close device ")), 0);
+        EXPECT_EQ(f.sim.OpenHandles(path), 0) << c.channel;
+        f.e->StirrerOn(c.channel);
+        EXPECT_TRUE(f.sim.Written(path).empty()) << c.channel;
+    }
+}
+
+TEST(ReadingThread, TwoChannelModeEndsWithItsDevicesThread)
 {
     Fixture f;
-    f.e->m_nRestart[3] = 2;
-    f.Start(QStringLiteral("/dev/hidraw-nowhere"), 3);
+    const QString two = f.sim.PlugTwoChannel();
+    f.Start(two, 0, TWO_CHANNEL_PRODUCT_ID);
+    ASSERT_TRUE(WaitFor([&] { return f.Reading(0); }));
+    EXPECT_TRUE(f.e->IsTwoChannelMode());
+    f.sim.Unplug(two);
     ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 0; }));
-    EXPECT_FALSE(f.e->m_pevRunning[3]->IsSet());
-    EXPECT_EQ(f.e->m_nRestart[3].load(), 0);
-    EXPECT_EQ(f.log.Count(QStringLiteral(" Open device /dev/hidraw-nowhere")), 1);
-    EXPECT_EQ(f.log.Count(QStringLiteral(" Close device ")), 0);
+    EXPECT_FALSE(f.e->IsTwoChannelMode());
+
+    // One-channel devices take channels 1 to 3: each gets its own commands and
+    // shows its own status.
+    std::vector<QString> paths;
+    for (int ch = 1; ch < 4; ++ch) {
+        paths.push_back(f.sim.PlugOneChannel(ch, 0x0230, QStringLiteral("1047K%1").arg(ch + 1)));
+        f.sim.SetMeasuredTemperature(paths.back(), 0, 30 + ch, true);
+        f.Start(paths.back(), ch);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (int ch = 1; ch < 4; ++ch)
+            if (f.e->GetTemperature(ch) != 30 + ch || f.e->GetPointCount(ch) < 1)
+                return false;
+        return true;
+    }));
+    f.e->StirrerOn(1);
+    EXPECT_EQ(f.sim.Written(paths[0]).back(), CommandReport({0, 0, 192, 0}));
 }
 
 TEST(ReadingThread, ShutdownEndsEveryThread)

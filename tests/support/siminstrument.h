@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,11 +40,50 @@ public:
                                                   const QString& serialPrefix = QStringLiteral("1047"));
     // Any other HID device; it sends no reports.
     QString PlugOther(int vendorId, int productId, int release = 1, const QString& serial = QString());
+
     void Unplug(const QString& path);
+    // The device comes back under its path; handles of before stay dead.
+    void Replug(const QString& path);
 
     // Light of the device's channel k (0, or 0 and 1 on the two-channel device):
     // samples alternate level - fluctuation and level + fluctuation.
     void SetLight(const QString& path, int k, int level, int fluctuation = 0);
+
+    // Light that follows the channel's use: the water level (the cuvette of
+    // water between recordings) until the program starts a recording, then the
+    // points over the seconds since the recording's stirrer-on command, joined
+    // by straight lines, the last one holding. From the "initialising" start
+    // code (the cuvette of plasma is in) to the stirrer-on the light is that of
+    // the first point; the "idle" and "insert cuvette" codes end the timeline.
+    struct LightPoint {
+        double seconds = 0;
+        int level = 0;
+        int fluctuation = 0;
+    };
+    struct LightProfile {
+        int waterLevel = 52000;
+        int waterFluctuation = 20;
+        std::vector<LightPoint> points; // in time order
+    };
+    void SetLightProfile(const QString& path, int k, const LightProfile& profile);
+    // Level and fluctuation of a profile's points at t seconds.
+    static LightPoint LightAt(const std::vector<LightPoint>& points, double t);
+
+    // Measured temperature that starts at ambient and moves linearly to the
+    // set-point in force (status byte 7 [9], set by commands), taking
+    // settleSeconds from ambient to the first set-point; with the control off
+    // it goes back to ambient. Bit 7 tells that the set-point is reached.
+    void SetTemperatureModel(const QString& path, double ambient, int setPoint, double settleSeconds);
+    // One press of the instrument's button: the next press number in status
+    // byte 21 until one report has carried it.
+    void PressButtonOnce(const QString& path);
+
+    // One line per device event (plugged, unplugged, opened, closed, command,
+    // light timeline started or ended), without a time stamp. Called with the
+    // simulation's lock held: the sink must not call back into it.
+    void SetEventSink(std::function<void(const QString& line)> sink);
+    // Enumerations asked for since the start.
+    int EnumerationCount();
     void SetStatusByte(const QString& path, int index, uint8_t value);
     void SetModel(const QString& path, int model) { SetStatusByte(path, 0, static_cast<uint8_t>(model)); }
     void SetSerialNumber(const QString& path, int serial);
@@ -56,6 +96,9 @@ public:
     // Hands one report to every open handle of the device, as if it had just arrived.
     void QueueReport(const QString& path, const Report& report);
     void SetOpenFails(const QString& path, bool fails);
+    // The next nOpens handles open, later ones fail (a device that lets the
+    // write handle open and refuses the read handle); -1 lifts the limit.
+    void SetOpenLimit(const QString& path, int nOpens);
     // Output reports are not taken: writes wait out their time-out.
     void SetWriteStalls(const QString& path, bool stalls);
 
@@ -77,10 +120,13 @@ public:
 private:
     Device* Find(const QString& path);
     QString Plug(std::unique_ptr<Device> d);
+    void Emit(const Device& d, const QString& what, const QString& more = QString());
 
     std::mutex m_mx;
     std::vector<std::shared_ptr<Device>> m_devices;
     int m_nNext = 0;
+    int m_nEnumerations = 0;
+    std::function<void(const QString&)> m_sink;
 
     friend class SimHandle;
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The program's run: the Qt application, then the application object on the
+// HID backend given, which is chosen here and nowhere else. The program ends
+// when its main frame has closed.
+#include "app/zorvapp.h"
+#include "instrument/hidbackend.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+
+namespace zorv {
+
+// Runs once the Qt application and the application object exist, before the
+// start-up; what it returns lives until the event loop has ended and the
+// application has finished its exit work.
+using ApplicationHook = std::function<std::unique_ptr<QObject>(CZorvApp&)>;
+
+inline int RunApplication(int argc, char** argv, HidBackend& backend, const ApplicationHook& hook = {})
+{
+    SetHidBackend(&backend);
+    QApplication app(argc, argv);
+    // Channel windows are top-level windows of their own; they end with the
+    // main frame, not the other way round.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry and the icon that the installation puts in place.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zorv")));
+
+    int nResult = 0;
+    {
+        CZorvApp theApp;
+        const std::unique_ptr<QObject> pHooked = hook ? hook(theApp) : nullptr;
+        if (!theApp.InitInstance(QApplication::arguments()))
+            return 0;
+        QObject::connect(&theApp, &CZorvApp::mainFrameClosed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        QApplication::exec();
+        nResult = theApp.ExitInstance();
+    }
+    return nResult;
+}
+
+} // namespace zorv
