@@ -6,7 +6,6 @@
 #include "instrument/hidbackend.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -25,9 +24,9 @@ inline int RunApplication(int argc, char** argv, HidBackend& backend, const Appl
     // Channel windows are top-level windows of their own; they end with the
     // main frame, not the other way round.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop entry and the icon that the installation puts in place.
+    // The desktop entry that the installation puts in place; the window icon
+    // is set by the start-up.
     QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zorv")));
 
     int nResult = 0;
     {
