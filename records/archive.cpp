@@ -97,10 +97,11 @@ bool CArchive::Fill(qint64 n)
     const qint64 target = qMax(n, qMin<qint64>(m_nBufSize, have + nDevice));
     if (target > m_nBlockSize) {
         std::unique_ptr<char[]> p(new char[static_cast<size_t>(target)]);
-        std::memcpy(p.get(), m_pIn + m_nInPos, static_cast<size_t>(have));
+        if (have > 0)
+            std::memcpy(p.get(), m_pIn + m_nInPos, static_cast<size_t>(have));
         m_pBlock = std::move(p);
         m_nBlockSize = target;
-    } else {
+    } else if (have > 0) {
         std::memmove(m_pBlock.get(), m_pIn + m_nInPos, static_cast<size_t>(have));
     }
     m_pIn = m_pBlock.get();
@@ -136,7 +137,8 @@ bool CArchive::ReadBytes(void* p, qint64 n)
             return false;
         }
         char* dst = static_cast<char*>(p);
-        std::memcpy(dst, m_pIn + m_nInPos, static_cast<size_t>(have));
+        if (have > 0)
+            std::memcpy(dst, m_pIn + m_nInPos, static_cast<size_t>(have));
         m_nInPos = m_nInEnd = 0;
         qint64 done = have;
         while (done < n) {

@@ -140,8 +140,9 @@ protected:
                 nRecords = writer == Writer::append ? 0 : 2;
                 for (int i = 0; i < nRecords; ++i)
                     doc.GetRecords()->Add(m_records[i]);
-                if (nRecords)
+                if (nRecords) {
                     ASSERT_TRUE(doc.Save());
+                }
             }
             int fds[2];
             ASSERT_EQ(pipe(fds), 0);
