@@ -165,10 +165,7 @@ public:
         if (!m_dir.isValid() || !f.open(QIODevice::WriteOnly))
             return;
         CArchive ar(&f, CArchive::store, 1 << 20);
-        ar.WriteBytes(DOC_MAGIC, 4);
-        ar.WriteInt32(0);
-        ar.WriteInt32(kLargeRecords);
-        ar.WriteInt32(0);
+        ListViewItems::WriteHeader(ar, kLargeRecords, 0);
         CListDataItem r = MakeMeasurement(0, kLargePoints);
         for (int n = 0; n < kLargeRecords; ++n) {
             r.m_strName = QStringLiteral("Record %1").arg(n);

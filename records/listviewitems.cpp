@@ -33,13 +33,18 @@ ListSerializeResult ListViewItems::ReadHeader(CArchive& ar, int32_t& nCount, int
     return ListSerializeResult::ok;
 }
 
+void ListViewItems::WriteHeader(CArchive& ar, int32_t nCount, int32_t nCurrent)
+{
+    ar.WriteBytes(DOC_MAGIC, 4);
+    ar.WriteInt32(0);
+    ar.WriteInt32(nCount);
+    ar.WriteInt32(nCurrent);
+}
+
 ListSerializeResult ListViewItems::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteBytes(DOC_MAGIC, 4);
-        ar.WriteInt32(0);
-        ar.WriteInt32(static_cast<int32_t>(m_arrListData.size()));
-        ar.WriteInt32(m_nCurrent);
+        WriteHeader(ar, static_cast<int32_t>(m_arrListData.size()), m_nCurrent);
         for (CListDataItem& item : m_arrListData)
             if (!item.Serialize(ar))
                 break;

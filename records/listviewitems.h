@@ -45,6 +45,8 @@ public:
     // nEnd the offset just behind the last counted record. wrongMagic for no
     // document file, readError where loading would find the file damaged.
     static ListSerializeResult FindCountedEnd(CArchive& ar, int32_t& nCount, qint64& nEnd);
+    // The header: "zorv", version 0, the record count and the current index.
+    static void WriteHeader(CArchive& ar, int32_t nCount, int32_t nCurrent);
 
     // Appends a deep copy; types 0, 1 and 4 also get a display index.
     bool Add(const CListDataItem& item);

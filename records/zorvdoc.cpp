@@ -82,7 +82,7 @@ enum class AppendOutcome { ok, notDocument, damaged, writeError };
 // counts them. An empty file first gets the header with the count 0 (and
 // nCurrent), so it is a document from its first bytes on. A file whose
 // counted records do not all read is not touched.
-AppendOutcome AppendCounted(QFile& f, const std::vector<const CListDataItem*>& items, int32_t nCurrent)
+AppendOutcome AppendCounted(QFile& f, const std::vector<CListDataItem*>& items, int32_t nCurrent)
 {
     const bool bEmpty = f.size() == 0;
     int32_t nCount = 0;
@@ -101,14 +101,10 @@ AppendOutcome AppendCounted(QFile& f, const std::vector<const CListDataItem*>& i
     bool bOk = (f.size() == nRestore || f.resize(nRestore)) && f.seek(nRestore);
     if (bOk) {
         CArchive ar(&f, CArchive::store, 4096);
-        if (bEmpty) {
-            ar.WriteBytes(DOC_MAGIC, 4);
-            ar.WriteInt32(0);
-            ar.WriteInt32(0);
-            ar.WriteInt32(nCurrent);
-        }
-        for (const CListDataItem* pItem : items)
-            bOk = bOk && const_cast<CListDataItem*>(pItem)->Serialize(ar);
+        if (bEmpty)
+            ListViewItems::WriteHeader(ar, 0, nCurrent);
+        for (CListDataItem* pItem : items)
+            bOk = bOk && pItem->Serialize(ar);
         bOk = bOk && ar.Flush();
     }
     bOk = bOk && SyncFile(f);
@@ -399,9 +395,9 @@ int CZorvDoc::AppendLastRecord()
         return IDS_FILE_NOT_OPENED;
     }
     // An empty file takes the whole list with its header.
-    std::vector<const CListDataItem*> items;
+    std::vector<CListDataItem*> items;
     if (f.size() == 0) {
-        for (const CListDataItem& item : m_pRecords->m_arrListData)
+        for (CListDataItem& item : m_pRecords->m_arrListData)
             items.push_back(&item);
     } else {
         items.push_back(&m_pRecords->m_arrListData.back());
@@ -424,7 +420,7 @@ int CZorvDoc::AppendLastRecord()
 
 bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
 {
-    const CListDataItem* pItem = m_pRecords->GetAt(nIndex);
+    CListDataItem* pItem = m_pRecords->GetAt(nIndex);
     if (!pItem)
         return false;
     QFile f(path);
