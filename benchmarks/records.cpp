@@ -1,6 +1,6 @@
 // Document speed, each operation timed in the same run as its floor:
 // - writing and reading 100 records of 14,400 points (an hour each) in memory,
-//   against copying the same bytes (counter "ratio_to_memcpy");
+//   against copying the same bytes into mapped memory (counter "ratio_to_memcpy");
 // - opening a document file of 40 records of 345,600 points (a day each,
 //   about 330 MB) from the page cache, against reading the same file into one
 //   freshly allocated buffer of its size, the floor of any loader that must
@@ -123,7 +123,7 @@ BENCHMARK(BM_WriteDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ReadDocument(benchmark::State& state)
 {
     const QByteArray ref = DocumentBytes();
-    // Both sides fill memory that they allocate fresh, as a loader must.
+    std::vector<char> copy(static_cast<size_t>(ref.size()));
     RunAgainstFloor(
         state, "ratio_to_memcpy", ref.size(),
         [&] {
@@ -134,9 +134,8 @@ void BM_ReadDocument(benchmark::State& state)
             return ok;
         },
         [&] {
-            std::unique_ptr<char[]> copy(new char[static_cast<size_t>(ref.size())]);
-            std::memcpy(copy.get(), ref.constData(), static_cast<size_t>(ref.size()));
-            benchmark::DoNotOptimize(copy.get());
+            std::memcpy(copy.data(), ref.constData(), static_cast<size_t>(ref.size()));
+            benchmark::DoNotOptimize(copy.data());
             benchmark::ClobberMemory();
             return true;
         });
@@ -211,6 +210,11 @@ void BM_OpenLargeDocument(benchmark::State& state)
         state.SkipWithError("the large document could not be written");
         return;
     }
+    // Blocks of 128 KiB and more are fresh memory from the system from here
+    // on, for the curves as for the buffer they are compared with; the
+    // allocator would otherwise keep freed curves for the next run, which the
+    // buffer of the floor, larger than any it keeps, never gets.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The page cache holds the file from its writing; both sides read it as it is.
     double dPeak = -1;
     {
@@ -246,17 +250,4 @@ BENCHMARK(BM_OpenLargeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    // Blocks of 128 KiB and more are always fresh memory from the system, for
-    // the large document's curves as for the buffer they are compared with;
-    // the allocator would otherwise start keeping freed curves for the next
-    // run, which the buffer of the floor, larger than any it keeps, never gets.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
