@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -41,15 +42,23 @@ bool ParseNumber(QString& text, float* pValue)
     }
     if (!bDigit)
         return false;
-    if (!bSeparator) {
-        *pValue = static_cast<float>(DigitsToDouble(text));
+    // Too large for a float (39 digits and more): no number, like any other
+    // text that does not parse, so that no infinite limit reaches a drawing.
+    auto take = [pValue](double d) {
+        const float f = static_cast<float>(d);
+        if (!std::isfinite(f))
+            return false;
+        *pValue = f;
         return true;
-    }
+    };
+    if (!bSeparator)
+        return take(DigitsToDouble(text));
 
-    const bool bLeadingSeparator = text.front() == QLatin1Char('.') || text.front() == QLatin1Char(',');
-    text.replace(QLatin1Char('.'), QLatin1Char(' '));
-    text.replace(QLatin1Char(','), QLatin1Char(' '));
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString blanked = text;
+    const bool bLeadingSeparator = blanked.front() == QLatin1Char('.') || blanked.front() == QLatin1Char(',');
+    blanked.replace(QLatin1Char('.'), QLatin1Char(' '));
+    blanked.replace(QLatin1Char(','), QLatin1Char(' '));
+    const QStringList parts = blanked.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
     QString integer;
     QString fraction;
@@ -65,7 +74,9 @@ bool ParseNumber(QString& text, float* pValue)
     QString joined = (integer.isEmpty() ? QStringLiteral("0") : integer);
     if (!fraction.isEmpty())
         joined += QLatin1Char('.') + fraction;
-    *pValue = static_cast<float>(DigitsToDouble(joined));
+    if (!take(DigitsToDouble(joined)))
+        return false;
+    text = blanked;
     return true;
 }
 

@@ -11,7 +11,8 @@ namespace zorv {
 // fraction part; further parts are ignored (1.2.3 gives 1.2). A lone part
 // after a leading separator is the fraction (.5 gives 0.5), one before a
 // trailing separator the integer (12. gives 12). False, with text and value
-// untouched, for an empty text, a forbidden character or a text without digits.
+// untouched, for an empty text, a forbidden character, a text without digits
+// or a number too large for a float.
 bool ParseNumber(QString& text, float* pValue);
 
 // The leading number of the text as the C library reads a double (blanks,

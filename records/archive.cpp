@@ -9,32 +9,35 @@
 
 namespace zorv {
 
-namespace {
-// The ceiling of one read from the device; larger reads go in pieces so a
-// damaged length never makes us allocate more than the file holds.
-constexpr qint64 kMaxChunk = 1 << 20;
-
-} // namespace
-
-
 CArchive::CArchive(QIODevice* pDevice, Mode mode, int nBufSize)
     : m_mode(mode), m_pDevice(pDevice), m_nBufSize(nBufSize > 0 ? nBufSize : 4096)
 {
-    if (!m_pDevice || !m_pDevice->isOpen())
+    if (!m_pDevice || !m_pDevice->isOpen()) {
         m_bError = true;
+        return;
+    }
+    // One size query for the whole load, not one per block.
+    if (mode == load && !m_pDevice->isSequential())
+        m_nDeviceLeft = qMax<qint64>(0, m_pDevice->size() - m_pDevice->pos());
 }
 
 CArchive::CArchive(QByteArray* pBuffer, Mode mode) : m_mode(mode)
 {
-    if (!pBuffer)
+    if (!pBuffer) {
         m_bError = true;
-    else if (mode == store)
+    } else if (mode == store) {
         m_pOut = pBuffer;
-    else
-        m_in = *pBuffer;
+    } else {
+        m_bytes = *pBuffer;
+        m_pIn = m_bytes.constData();
+        m_nInEnd = m_bytes.size();
+    }
 }
 
-CArchive::CArchive(const QByteArray& bytes) : m_mode(load), m_in(bytes) {}
+CArchive::CArchive(const QByteArray& bytes)
+    : m_mode(load), m_bytes(bytes), m_pIn(m_bytes.constData()), m_nInEnd(m_bytes.size())
+{
+}
 
 CArchive::~CArchive()
 {
@@ -42,18 +45,28 @@ CArchive::~CArchive()
         Flush();
 }
 
+qint64 CArchive::DeviceLeft() const
+{
+    if (!m_pDevice)
+        return 0;
+    if (m_pDevice->isSequential())
+        return m_pDevice->bytesAvailable();
+    return m_nDeviceLeft;
+}
+
 qint64 CArchive::BytesRemaining() const
 {
     if (m_bError || m_mode != load)
         return 0;
-    qint64 n = m_in.size() - m_nInPos;
-    if (m_pDevice) {
-        if (m_pDevice->isSequential())
-            n += m_pDevice->bytesAvailable();
-        else
-            n += qMax<qint64>(0, m_pDevice->size() - m_pDevice->pos());
-    }
-    return n;
+    return m_nInEnd - m_nInPos + DeviceLeft();
+}
+
+qint64 CArchive::Tell() const
+{
+    if (m_mode != load)
+        return 0;
+    const qint64 nInHand = m_nInEnd - m_nInPos;
+    return m_pDevice ? m_pDevice->pos() - nInHand : m_nInPos;
 }
 
 bool CArchive::CheckCount(qint64 nCount, qint64 nSize)
@@ -71,28 +84,37 @@ bool CArchive::Fill(qint64 n)
         m_bError = true;
         return false;
     }
-    const qint64 have = m_in.size() - m_nInPos;
+    const qint64 have = m_nInEnd - m_nInPos;
     if (have >= n)
         return true;
-    const qint64 remaining = BytesRemaining();
-    if (!m_pDevice || n > remaining) {
+    const qint64 nDevice = DeviceLeft();
+    if (!m_pDevice || n > have + nDevice) {
         m_bError = true;
         return false;
     }
-    // Keep what is unread and read up to a buffer's worth more.
-    m_in.remove(0, m_nInPos);
+    // The block holds what is unread and as much more as it can take; it is
+    // no larger than the input needs.
+    const qint64 target = qMax(n, qMin<qint64>(m_nBufSize, have + nDevice));
+    if (target > m_nBlockSize) {
+        std::unique_ptr<char[]> p(new char[static_cast<size_t>(target)]);
+        if (have > 0)
+            std::memcpy(p.get(), m_pIn + m_nInPos, static_cast<size_t>(have));
+        m_pBlock = std::move(p);
+        m_nBlockSize = target;
+    } else if (have > 0) {
+        std::memmove(m_pBlock.get(), m_pIn + m_nInPos, static_cast<size_t>(have));
+    }
+    m_pIn = m_pBlock.get();
     m_nInPos = 0;
-    const qint64 target = qMax(n, qMin<qint64>(m_nBufSize, remaining));
-    while (m_in.size() < target) {
-        const qint64 chunk = qMin(target - m_in.size(), kMaxChunk);
-        const qsizetype old = m_in.size();
-        m_in.resize(old + chunk);
-        const qint64 got = m_pDevice->read(m_in.data() + old, chunk);
-        m_in.resize(old + qMax<qint64>(0, got));
+    m_nInEnd = have;
+    while (m_nInEnd < target) {
+        const qint64 got = m_pDevice->read(m_pBlock.get() + m_nInEnd, target - m_nInEnd);
         if (got <= 0)
             break;
+        m_nInEnd += got;
+        m_nDeviceLeft -= got;
     }
-    if (m_in.size() < n) {
+    if (m_nInEnd < n) {
         m_bError = true;
         return false;
     }
@@ -107,17 +129,17 @@ bool CArchive::ReadBytes(void* p, qint64 n)
     }
     if (n == 0)
         return true;
-    const qint64 have = m_in.size() - m_nInPos;
-    if (m_pDevice && n - have > m_nBufSize) {
-        // A large block: straight from the device, once its size is known to be there.
-        if (n > BytesRemaining()) {
+    const qint64 have = m_nInEnd - m_nInPos;
+    if (m_pDevice && n - have >= m_nBufSize) {
+        // A large block: straight from the device into its place.
+        if (n - have > DeviceLeft()) {
             m_bError = true;
             return false;
         }
         char* dst = static_cast<char*>(p);
-        std::memcpy(dst, m_in.constData() + m_nInPos, static_cast<size_t>(have));
-        m_in.clear();
-        m_nInPos = 0;
+        if (have > 0)
+            std::memcpy(dst, m_pIn + m_nInPos, static_cast<size_t>(have));
+        m_nInPos = m_nInEnd = 0;
         qint64 done = have;
         while (done < n) {
             const qint64 got = m_pDevice->read(dst + done, n - done);
@@ -126,14 +148,30 @@ bool CArchive::ReadBytes(void* p, qint64 n)
                 return false;
             }
             done += got;
+            m_nDeviceLeft -= got;
         }
         return true;
     }
     if (!Fill(n))
         return false;
-    std::memcpy(p, m_in.constData() + m_nInPos, static_cast<size_t>(n));
+    std::memcpy(p, m_pIn + m_nInPos, static_cast<size_t>(n));
     m_nInPos += n;
     return true;
+}
+
+const char* CArchive::ReadSpan(qint64 nItemSize, qint64 nMaxItems, qint64& nItems)
+{
+    nItems = 0;
+    if (m_bError || nItemSize <= 0 || nMaxItems <= 0) {
+        m_bError = true;
+        return nullptr;
+    }
+    if (m_nInEnd - m_nInPos < nItemSize && !Fill(nItemSize))
+        return nullptr;
+    nItems = qMin((m_nInEnd - m_nInPos) / nItemSize, nMaxItems);
+    const char* p = m_pIn + m_nInPos;
+    m_nInPos += nItems * nItemSize;
+    return p;
 }
 
 bool CArchive::Skip(qint64 n)
@@ -142,22 +180,24 @@ bool CArchive::Skip(qint64 n)
         m_bError = true;
         return false;
     }
-    const qint64 have = m_in.size() - m_nInPos;
+    const qint64 have = m_nInEnd - m_nInPos;
     if (n <= have) {
         m_nInPos += n;
         return true;
     }
     n -= have;
-    m_in.clear();
-    m_nInPos = 0;
+    m_nInPos = m_nInEnd = 0;
     if (m_pDevice->isSequential()) {
         if (m_pDevice->skip(n) != n) {
             m_bError = true;
             return false;
         }
-    } else if (!m_pDevice->seek(m_pDevice->pos() + n)) {
-        m_bError = true;
-        return false;
+    } else {
+        if (!m_pDevice->seek(m_pDevice->pos() + n)) {
+            m_bError = true;
+            return false;
+        }
+        m_nDeviceLeft -= n;
     }
     return true;
 }
@@ -210,11 +250,10 @@ bool CArchive::ReadDouble(double& v)
     return true;
 }
 
-bool CArchive::ReadString(QString& s)
+bool CArchive::ReadLength(bool& bUnicode, qint64& nLen)
 {
     // The length forms, each optionally behind the mark 0xFF 0xFFFE.
-    bool bUnicode = false;
-    qint64 nLen = 0;
+    bUnicode = false;
     for (;;) {
         uint8_t b;
         if (!ReadByte(b))
@@ -240,7 +279,14 @@ bool CArchive::ReadString(QString& s)
         nLen = d;
         break;
     }
-    if (!CheckCount(nLen, bUnicode ? 2 : 1))
+    return CheckCount(nLen, bUnicode ? 2 : 1);
+}
+
+bool CArchive::ReadString(QString& s)
+{
+    bool bUnicode = false;
+    qint64 nLen = 0;
+    if (!ReadLength(bUnicode, nLen))
         return false;
     if (bUnicode) {
         QString t(static_cast<qsizetype>(nLen), Qt::Uninitialized);
@@ -258,6 +304,13 @@ bool CArchive::ReadString(QString& s)
         s = FromAnsi(a);
     }
     return true;
+}
+
+bool CArchive::SkipString()
+{
+    bool bUnicode = false;
+    qint64 nLen = 0;
+    return ReadLength(bUnicode, nLen) && Skip(bUnicode ? nLen * 2 : nLen);
 }
 
 void CArchive::Put(const void* p, qint64 n)

@@ -17,8 +17,10 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
 
-    // Over an open device, with a buffer of nBufSize bytes (the document uses
-    // 4096). A storing archive writes its buffer on Flush and on destruction.
+    // Over an open device, with a buffer of nBufSize bytes. A storing archive
+    // writes its buffer on Flush and on destruction. A loading archive reads
+    // the device in blocks of the buffer's size from its present position;
+    // the device's size is taken once, so it must not change while loading.
     CArchive(QIODevice* pDevice, Mode mode, int nBufSize = 4096);
     // Storing: appends to *pBuffer. Loading: reads *pBuffer from its start.
     CArchive(QByteArray* pBuffer, Mode mode);
@@ -37,6 +39,9 @@ public:
 
     // Loading: the bytes that can still be read (0 after an error).
     qint64 BytesRemaining() const;
+    // Loading: the offset in the input (the device's own offset for a device)
+    // of the next byte to be read.
+    qint64 Tell() const;
     // Loading: false (and the error flag set) unless nCount items of nSize
     // bytes each can still be read; a negative count is an error too.
     bool CheckCount(qint64 nCount, qint64 nSize);
@@ -63,20 +68,37 @@ public:
     bool ReadDouble(double& v);
     bool ReadBytes(void* p, qint64 n);
     bool Skip(qint64 n);
+    // Loading in place: the next whole items of nItemSize bytes, between 1 and
+    // nMaxItems of them as the buffer holds them (nItems says how many), are
+    // consumed and returned as a pointer into the archive's buffer, valid
+    // until the next read. Null, with the error flag set, when not even one
+    // item is left. Lets large arrays be filled straight from the read block.
+    const char* ReadSpan(qint64 nItemSize, qint64 nMaxItems, qint64& nItems);
     // Accepts every length form, with the UTF-16 mark or without it (8-bit
     // text of the Windows code page 1251, converted).
     bool ReadString(QString& s);
+    // Passes over an archived string as ReadString would read it.
+    bool SkipString();
 
 private:
     bool Fill(qint64 n);
+    qint64 DeviceLeft() const;
+    bool ReadLength(bool& bUnicode, qint64& nLen);
     void Put(const void* p, qint64 n);
 
     Mode m_mode;
     bool m_bError = false;
     QIODevice* m_pDevice = nullptr;
     QByteArray* m_pOut = nullptr;   // storing into a byte array
-    QByteArray m_in;                // loading: bytes in hand
-    qint64 m_nInPos = 0;            // loading: next byte of m_in
+    // Loading: the bytes in hand are m_pIn[m_nInPos, m_nInEnd); they are the
+    // whole input when loading from bytes, else the device's read block.
+    QByteArray m_bytes;
+    std::unique_ptr<char[]> m_pBlock;
+    qint64 m_nBlockSize = 0;
+    const char* m_pIn = nullptr;
+    qint64 m_nInPos = 0;
+    qint64 m_nInEnd = 0;
+    qint64 m_nDeviceLeft = 0;       // loading: device bytes not yet in hand
     QByteArray m_buf;               // storing to a device: pending bytes
     int m_nBufSize = 4096;
 };

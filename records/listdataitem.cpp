@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little, "the record layout ass
 namespace {
 constexpr qint64 kParamBytes = PARAM_WORDS * 4;
 constexpr qint64 kPointBytes = 3 * 8;
-constexpr int32_t kChunkPoints = 256; // curve points moved per archive call
+constexpr int32_t kChunkPoints = 256; // curve points written per archive call
 
 template <class T>
 T* CopyArray(const T* src, qint64 n)
@@ -264,15 +264,16 @@ bool CListDataItem::Serialize(CArchive& ar)
         t.m_pMeanLevel = new double[nAll];
         t.m_pLightLevel = new double[nAll];
         t.m_pMeanRadius = new double[nAll];
-        double chunk[3 * kChunkPoints];
-        for (int32_t i0 = 0; i0 < t.m_nPoints; i0 += kChunkPoints) {
-            const int32_t n = std::min(kChunkPoints, t.m_nPoints - i0);
-            if (!ar.ReadBytes(chunk, n * kPointBytes))
+        // Straight from the archive's read block into the three curves.
+        for (int32_t i = 0; i < t.m_nPoints;) {
+            qint64 n = 0;
+            const char* p = ar.ReadSpan(kPointBytes, t.m_nPoints - i, n);
+            if (!p)
                 return false;
-            for (int32_t k = 0; k < n; ++k) {
-                t.m_pMeanLevel[i0 + k] = chunk[3 * k];
-                t.m_pLightLevel[i0 + k] = chunk[3 * k + 1];
-                t.m_pMeanRadius[i0 + k] = chunk[3 * k + 2];
+            for (const char* const pEnd = p + n * kPointBytes; p < pEnd; p += kPointBytes, ++i) {
+                std::memcpy(t.m_pMeanLevel + i, p, 8);
+                std::memcpy(t.m_pLightLevel + i, p + 8, 8);
+                std::memcpy(t.m_pMeanRadius + i, p + 16, 8);
             }
         }
     }
@@ -292,6 +293,19 @@ bool CListDataItem::Serialize(CArchive& ar)
     t.m_nColorIndex = m_nColorIndex;
     Swap(t);
     return true;
+}
+
+bool CListDataItem::Skip(CArchive& ar)
+{
+    // The loader's checks, field by field, without keeping anything.
+    int32_t nType = 0, nPoints = 0, nRaw = 0;
+    const bool ok = ar.ReadInt32(nType) && ar.SkipString() && ar.SkipString() && ar.Skip(4)
+        && ar.Skip(kParamBytes) && ar.SkipString() && ar.SkipString() && ar.Skip(2 * 9)
+        && ar.Skip(3 * 4) && ar.Skip(6 * 8) && ar.ReadInt32(nPoints) && ar.Skip(3 * 8 + 2 * 4)
+        && ar.CheckCount(nPoints, kPointBytes) && ar.Skip(qint64(nPoints) * kPointBytes);
+    if (!ok || nType != RECORD_RAW_MEASUREMENT)
+        return ok;
+    return ar.ReadInt32(nRaw) && ar.CheckCount(nRaw, 2) && ar.Skip(qint64(nRaw) * 2);
 }
 
 void CListDataItem::ClearParams()
@@ -334,7 +348,10 @@ void CListDataItem::SetParamText(int nOffset, int nUnits, const QString& s)
         ClearParams();
     char* field = reinterpret_cast<char*>(m_pParams) + nOffset;
     std::memset(field, 0, size_t(nUnits) * 2);
-    const qsizetype n = std::min<qsizetype>(s.size(), nUnits - 1);
+    qsizetype n = std::min<qsizetype>(s.size(), nUnits - 1);
+    // A cut never keeps the first half of a surrogate pair without the second.
+    if (n > 0 && n < s.size() && s.at(n - 1).isHighSurrogate())
+        --n;
     std::memcpy(field, s.utf16(), size_t(n) * 2);
 }
 

@@ -53,6 +53,9 @@ public:
     // input, leaves this record as it was and returns false with the
     // archive's error flag set. Storing returns false on a write error.
     virtual bool Serialize(CArchive& ar);
+    // Passes over one stored record as loading would read it, allocating
+    // nothing; false, with the archive's error flag set, where loading fails.
+    static bool Skip(CArchive& ar);
 
     // Takes nCount points of the three curves of a channel: per point curve
     // 0, 1 and 2 in that order, points in increasing order.
@@ -78,7 +81,8 @@ public:
 
     // The parameter block of measurements (types 0 and 4). ClearParams
     // allocates the block when needed and zeroes all 1024 bytes; the setters
-    // allocate it too. Texts are cut to 15 and 7 code units plus the zero.
+    // allocate it too. Texts are cut to 15 and 7 code units plus the zero,
+    // before a surrogate pair that the cut would split.
     void ClearParams();
     float GetDose() const;
     void SetDose(float dose);

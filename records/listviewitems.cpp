@@ -10,8 +10,6 @@ namespace zorv {
 
 namespace {
 constexpr int IDS_INVALID_FILE_FORMAT = 33022;
-// The fewest bytes a record can take: empty strings, no curve points.
-constexpr qint64 kMinRecordBytes = 4 + 1 + 1 + 4 + 1024 + 1 + 1 + 9 + 9 + 12 + 48 + 4 + 24 + 8;
 } // namespace
 
 ListViewItems::ListViewItems() = default;
@@ -20,13 +18,33 @@ ListViewItems::ListViewItems(CZorvDoc* pOwner) : m_pOwner(pOwner) {}
 
 ListViewItems::~ListViewItems() = default;
 
+ListSerializeResult ListViewItems::ReadHeader(CArchive& ar, int32_t& nCount, int32_t& nCurrent)
+{
+    // A file shorter than the magic is no document of ours.
+    const qint64 nHave = std::min<qint64>(4, ar.BytesRemaining());
+    char magic[4] = {};
+    if (!ar.ReadBytes(magic, nHave))
+        return ListSerializeResult::readError;
+    if (nHave < 4 || std::memcmp(magic, DOC_MAGIC, 4) != 0)
+        return ListSerializeResult::wrongMagic;
+    int32_t nVersion = 0;
+    if (!ar.ReadInt32(nVersion) || !ar.ReadInt32(nCount) || !ar.ReadInt32(nCurrent))
+        return ListSerializeResult::readError;
+    return ListSerializeResult::ok;
+}
+
+void ListViewItems::WriteHeader(CArchive& ar, int32_t nCount, int32_t nCurrent)
+{
+    ar.WriteBytes(DOC_MAGIC, 4);
+    ar.WriteInt32(0);
+    ar.WriteInt32(nCount);
+    ar.WriteInt32(nCurrent);
+}
+
 ListSerializeResult ListViewItems::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteBytes(DOC_MAGIC, 4);
-        ar.WriteInt32(0);
-        ar.WriteInt32(static_cast<int32_t>(m_arrListData.size()));
-        ar.WriteInt32(m_nCurrent);
+        WriteHeader(ar, static_cast<int32_t>(m_arrListData.size()), m_nCurrent);
         for (CListDataItem& item : m_arrListData)
             if (!item.Serialize(ar))
                 break;
@@ -35,38 +53,43 @@ ListSerializeResult ListViewItems::Serialize(CArchive& ar)
         return ListSerializeResult::ok;
     }
 
-    // An empty file is an empty document; a shorter file than the magic is
-    // no document of ours.
-    const qint64 nHave = std::min<qint64>(4, ar.BytesRemaining());
-    if (nHave == 0 && !ar.HasError())
+    // An empty file is an empty document.
+    if (ar.BytesRemaining() == 0 && !ar.HasError())
         return ListSerializeResult::ok;
-    char magic[4] = {};
-    if (!ar.ReadBytes(magic, nHave))
-        return ListSerializeResult::readError;
-    if (nHave < 4 || std::memcmp(magic, DOC_MAGIC, 4) != 0) {
+    int32_t nCount = 0, nCurrent = 0;
+    const ListSerializeResult r = ReadHeader(ar, nCount, nCurrent);
+    if (r == ListSerializeResult::wrongMagic)
         AfxMessageBox(IDS_INVALID_FILE_FORMAT, MB_OK);
-        return ListSerializeResult::wrongMagic;
-    }
-    int32_t nVersion = 0, nCount = 0, nCurrent = 0;
-    if (!ar.ReadInt32(nVersion) || !ar.ReadInt32(nCount) || !ar.ReadInt32(nCurrent)
-        || !ar.CheckCount(nCount, kMinRecordBytes))
+    if (r != ListSerializeResult::ok)
+        return r;
+    m_nCurrent = nCurrent;
+    if (nCount < 0)
         return ListSerializeResult::readError;
-    // Read every record before the list takes any, so a damaged file
-    // leaves the list as it was.
-    std::vector<CListDataItem> items;
+    // Each record joins the list once it is read whole; the count is not
+    // trusted for any allocation.
     for (int32_t n = 0; n < nCount; ++n) {
         CListDataItem item;
         if (!item.Serialize(ar))
             return ListSerializeResult::readError;
-        items.push_back(std::move(item));
-    }
-    m_arrListData.reserve(m_arrListData.size() + items.size());
-    for (CListDataItem& item : items) {
         if (IsShownType(item.m_nType))
             m_map.push_back(static_cast<int32_t>(m_arrListData.size()));
         m_arrListData.push_back(std::move(item));
     }
-    m_nCurrent = nCurrent;
+    return ListSerializeResult::ok;
+}
+
+ListSerializeResult ListViewItems::FindCountedEnd(CArchive& ar, int32_t& nCount, qint64& nEnd)
+{
+    int32_t nCurrent = 0;
+    ListSerializeResult r = ReadHeader(ar, nCount, nCurrent);
+    if (r != ListSerializeResult::ok)
+        return r;
+    if (nCount < 0)
+        return ListSerializeResult::readError;
+    for (int32_t n = 0; n < nCount; ++n)
+        if (!CListDataItem::Skip(ar))
+            return ListSerializeResult::readError;
+    nEnd = ar.Tell();
     return ListSerializeResult::ok;
 }
 

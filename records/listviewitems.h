@@ -21,7 +21,7 @@ inline constexpr int64_t DOC_HEADER_SIZE = 16;
 enum class ListSerializeResult {
     ok,
     wrongMagic, // message 33022 shown; nothing read, the list unchanged
-    readError,  // short or damaged file; the list unchanged
+    readError,  // short or damaged file; the records before the damage were read
     writeError, // the archive could not write
 };
 
@@ -33,11 +33,20 @@ public:
 
     // Storing writes the header ("zorv", version 0, record count, m_nCurrent)
     // and every record. Loading appends the file's records to the list (callers
-    // empty it first) and takes m_nCurrent from the header; it is all or
-    // nothing: on any error the list and m_nCurrent stay as they were. On a
-    // wrong magic the caller (the document) clears its open flag. Loading no
-    // bytes at all reads an empty document.
+    // empty it first) and takes m_nCurrent from the header. A damaged file
+    // (readError) leaves the whole records read before the damage in the list,
+    // and m_nCurrent from the header when the header was whole; the record at
+    // the damage is not added. On a wrong magic nothing changes and the caller
+    // (the document) clears its open flag. Loading no bytes at all reads an
+    // empty document. Bytes behind the counted records are not looked at.
     virtual ListSerializeResult Serialize(CArchive& ar);
+    // Reads a document file's header and passes over its counted records
+    // without keeping them (no message): nCount is the header's count and
+    // nEnd the offset just behind the last counted record. wrongMagic for no
+    // document file, readError where loading would find the file damaged.
+    static ListSerializeResult FindCountedEnd(CArchive& ar, int32_t& nCount, qint64& nEnd);
+    // The header: "zorv", version 0, the record count and the current index.
+    static void WriteHeader(CArchive& ar, int32_t nCount, int32_t nCurrent);
 
     // Appends a deep copy; types 0, 1 and 4 also get a display index.
     bool Add(const CListDataItem& item);
@@ -66,6 +75,9 @@ public:
     std::vector<int32_t> m_map;
 
     static bool IsShownType(int nType) { return nType == 0 || nType == 1 || nType == 4; }
+
+private:
+    static ListSerializeResult ReadHeader(CArchive& ar, int32_t& nCount, int32_t& nCurrent);
 };
 
 } // namespace zorv

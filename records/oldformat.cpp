@@ -2,11 +2,15 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zorv {
 
 namespace {
+
+// The bytes that follow the length field when block, texts and curves are empty.
+constexpr uint16_t kMinRecordLength = 16;
 
 // Reads exactly n bytes; a short read is the end of the file.
 bool ReadExact(QFile& f, void* p, qint64 n)
@@ -77,7 +81,9 @@ bool COldRecordFile::BuildIndex(const QString& path)
         return false;
     qint64 p = 0;
     uint16_t nLength = 0;
-    while (m_file.seek(p) && ReadU16(m_file, nLength)) {
+    // A length too short for the fixed fields is damage: the index ends there,
+    // also so that a run of zero bytes cannot grow it without bound.
+    while (m_file.seek(p) && ReadU16(m_file, nLength) && nLength >= kMinRecordLength) {
         m_offsets.push_back(p);
         p += qint64(nLength) + 2;
     }
@@ -92,27 +98,30 @@ bool COldRecordFile::ReadRecord(int i, COldRecord& rec)
     COldRecord& r = rec;
     uint16_t nLength = 0, a = 0, k = 0;
     uint8_t dt[7];
-    bool ok = m_file.seek(m_offsets[i]) && ReadU16(m_file, nLength) && ReadExact(m_file, dt, 7)
-        && ReadU8(m_file, r.nBlockLength);
-    ok = ok && r.nBlockLength <= m_file.size() - m_file.pos();
+    bool ok = m_file.seek(m_offsets[i]) && ReadU16(m_file, nLength);
+    // Every field must lie within the record's own length and within the file.
+    const qint64 nRecordEnd = std::min(m_file.pos() + nLength, m_file.size());
+    auto fits = [&](qint64 n) { return n <= nRecordEnd - m_file.pos(); };
+    ok = ok && fits(8) && ReadExact(m_file, dt, 7) && ReadU8(m_file, r.nBlockLength)
+        && fits(qint64(r.nBlockLength) + 2);
     if (ok && r.nBlockLength > 0) {
         r.pBlock = new uint8_t[r.nBlockLength];
         ok = ReadExact(m_file, r.pBlock, r.nBlockLength);
     }
-    ok = ok && ReadU16(m_file, a) && a <= m_file.size() - m_file.pos();
+    ok = ok && ReadU16(m_file, a) && fits(qint64(a) + 2);
     if (ok) {
         r.pName = new char[a + 1];
         r.pName[a] = 0;
         ok = ReadExact(m_file, r.pName, a);
     }
-    ok = ok && ReadU16(m_file, k) && k <= m_file.size() - m_file.pos();
+    ok = ok && ReadU16(m_file, k) && fits(qint64(k) + 3);
     if (ok) {
         r.pComment = new char[k + 1];
         r.pComment[k] = 0;
         ok = ReadExact(m_file, r.pComment, k);
     }
-    ok = ok && ReadU8(m_file, r.nUnused) && ReadU16(m_file, r.nPoints) && ReadU8(m_file, r.nChannel)
-        && qint64(r.nPoints) * 8 <= m_file.size() - m_file.pos();
+    ok = ok && ReadU8(m_file, r.nUnused) && ReadU16(m_file, r.nPoints) && fits(1 + qint64(r.nPoints) * 8)
+        && ReadU8(m_file, r.nChannel);
     if (ok && r.nPoints > 0) {
         r.pCurve1 = new float[r.nPoints];
         r.pCurve2 = new float[r.nPoints];

@@ -42,10 +42,12 @@ bool IsOldFormatFile(const QString& path);
 class COldRecordFile {
 public:
     // Opens the file for reading and indexes its records; false when it
-    // cannot be opened (the index is then empty).
+    // cannot be opened (the index is then empty). A record length too short
+    // for the fixed fields ends the index: the file is damaged from there.
     bool BuildIndex(const QString& path);
     // Reads record i; false, with the record emptied, when i is not below
-    // GetCount or the record runs past the end of the file.
+    // GetCount or the record's fields run past its own length or past the
+    // end of the file.
     bool ReadRecord(int i, COldRecord& rec);
     int GetCount() const { return static_cast<int>(m_offsets.size()); }
     // The file offset of record i's length field; -1 when i is not below GetCount.

@@ -183,9 +183,12 @@ bool CSettingsStore::LoadWaterCalibration(int ch)
     } else {
         const int32_t values[6] = {m_nYear[ch], m_nMonth[ch], m_nDay[ch], m_nHour[ch], m_nMinute[ch], m_nSecond[ch]};
         int64_t taken = 0;
-        // A date that makes no time cannot be aged: the channel must be calibrated again.
-        if (!CalibrationSeconds(values, taken) ||
-            Clock().CurrentDateTime().toSecsSinceEpoch() - taken > kCalibrationLifeSeconds)
+        const QDateTime now = Clock().CurrentDateTime();
+        // A date that makes no time cannot be aged, and one after today (an
+        // instrument's year byte far ahead) would never age: the channel must
+        // be calibrated again.
+        if (!CalibrationSeconds(values, taken) || now.toSecsSinceEpoch() - taken > kCalibrationLifeSeconds ||
+            QDateTime::fromSecsSinceEpoch(taken).date() > now.date())
             m_bValid[ch] = 0;
     }
     return m_bValid[ch] != 0;

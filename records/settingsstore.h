@@ -76,7 +76,8 @@ public:
     void SetDeviceSerial(int nSerial);
     QString GetDeviceSuffix();
 
-    // Water calibration, channel 0 to 3.
+    // Water calibration, channel 0 to 3. Valid for 180 days; a calibration
+    // dated after today is not valid.
     bool LoadWaterCalibration(int nChannel);
     bool IsWaterCalibrated(int nChannel);
     double GetWaterValue(int nChannel);                // -1.0 when not calibrated

@@ -5,6 +5,7 @@
 #include "lib/filters.h"
 #include "lib/prompt.h"
 #include "records/archive.h"
+#include "records/durablefile.h"
 #include "records/recordslock.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
@@ -32,6 +33,12 @@ constexpr int IDS_FREQUENCY = 32912;
 constexpr int IDS_EXPORT_COLUMNS = 32913;
 constexpr int IDS_QUESTION = 33024;
 constexpr int IDS_FILE_NOT_OPENED = 33039;
+constexpr int IDS_FILE_DAMAGED = 21000;
+constexpr int IDS_DAMAGED_RECORD_NOT_WRITTEN = 21001;
+constexpr int IDS_DAMAGED_FILE_KEPT = 21002;
+
+// Opening reads the file in blocks of this size and fills the curves from them.
+constexpr int kLoadBlockSize = 1 << 20;
 
 
 // printf's "%.Nf" in the C locale, whatever the user's locale.
@@ -59,35 +66,67 @@ bool HasWholeHeader(QFile& f)
            std::memcmp(magic, DOC_MAGIC, 4) == 0;
 }
 
-// Adds 1 to the record count in the header of an open document file.
-bool IncrementCount(QFile& f)
+bool WriteCount(QFile& f, int32_t nCount)
 {
     char buf[4];
-    if (!f.seek(DOC_COUNT_OFFSET) || f.read(buf, 4) != 4)
-        return false;
-    const int32_t n = qFromLittleEndian<int32_t>(buf) + 1;
-    qToLittleEndian<int32_t>(n, buf);
+    qToLittleEndian<int32_t>(nCount, buf);
     return f.seek(DOC_COUNT_OFFSET) && f.write(buf, 4) == 4 && f.flush();
 }
 
-// Writes the record at the end of the file and counts it in the header. On
-// any failure the file is cut back to its old size, so it never holds a
-// half record or a count that runs past its records. A file without a whole
-// header is refused: its count would be read from the record just written.
-bool AppendCounted(QFile& f, CListDataItem& item)
+enum class AppendOutcome { ok, notDocument, damaged, writeError };
+
+// Appends the records to the document file open in f so that a crash at any
+// moment leaves either the document as it was or the document with all of
+// them: they go right behind the counted records, cutting off whatever an
+// interrupted append left there, and are on the disk before the header
+// counts them. An empty file first gets the header with the count 0 (and
+// nCurrent), so it is a document from its first bytes on. A file whose
+// counted records do not all read is not touched.
+AppendOutcome AppendCounted(QFile& f, const std::vector<CListDataItem*>& items, int32_t nCurrent)
 {
-    const qint64 nOldSize = f.size();
-    if (nOldSize < DOC_HEADER_SIZE)
-        return false;
-    bool bOk = f.seek(nOldSize);
+    const bool bEmpty = f.size() == 0;
+    int32_t nCount = 0;
+    qint64 nEnd = DOC_HEADER_SIZE;
+    if (!bEmpty) {
+        if (!f.seek(0))
+            return AppendOutcome::writeError;
+        CArchive ar(&f, CArchive::load, 4096);
+        const ListSerializeResult r = ListViewItems::FindCountedEnd(ar, nCount, nEnd);
+        if (r == ListSerializeResult::wrongMagic)
+            return AppendOutcome::notDocument;
+        if (r != ListSerializeResult::ok || nCount > INT32_MAX - static_cast<int64_t>(items.size()))
+            return AppendOutcome::damaged;
+    }
+    const qint64 nRestore = bEmpty ? 0 : nEnd;
+    bool bOk = (f.size() == nRestore || f.resize(nRestore)) && f.seek(nRestore);
     if (bOk) {
         CArchive ar(&f, CArchive::store, 4096);
-        bOk = item.Serialize(ar) && ar.Flush() && !ar.HasError();
+        if (bEmpty)
+            ListViewItems::WriteHeader(ar, 0, nCurrent);
+        for (CListDataItem* pItem : items)
+            bOk = bOk && pItem->Serialize(ar);
+        bOk = bOk && ar.Flush();
     }
-    bOk = bOk && f.flush() && IncrementCount(f);
-    if (!bOk)
-        f.resize(nOldSize);
-    return bOk;
+    bOk = bOk && SyncFile(f);
+    const int32_t nNewCount = nCount + static_cast<int32_t>(items.size());
+    if (bOk && !(WriteCount(f, nNewCount) && SyncFile(f))) {
+        WriteCount(f, nCount);
+        bOk = false;
+    }
+    if (!bOk) {
+        f.resize(nRestore);
+        return AppendOutcome::writeError;
+    }
+    return AppendOutcome::ok;
+}
+
+// Two names of one file, also through links.
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 } // namespace
@@ -194,33 +233,35 @@ bool CZorvDoc::OpenFile(const QString& path)
 {
     m_bOpenFlag = 1;
     ListViewItems fresh(this);
+    bool bDamaged = false;
     QFile f(path);
     if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             AfxMessageBox(IDS_FILE_NOT_OPENED);
             m_bOpenFlag = 0;
             return false;
         }
         if (f.size() > 0) {
-            CArchive ar(&f, CArchive::load, 4096);
+            CArchive ar(&f, CArchive::load, kLoadBlockSize);
             const ListSerializeResult r = fresh.Serialize(ar);
             if (r == ListSerializeResult::wrongMagic) { // the list has told the user
                 m_bOpenFlag = 0;
                 return false;
             }
-            if (r != ListSerializeResult::ok) {
-                AfxMessageBox(IDS_FILE_NOT_OPENED);
-                m_bOpenFlag = 0;
-                return false;
-            }
+            bDamaged = r != ListSerializeResult::ok;
         }
-    } else if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        AfxMessageBox(IDS_FILE_NOT_OPENED);
-        m_bOpenFlag = 0;
-        return false;
+        f.close();
+    } else {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            AfxMessageBox(IDS_FILE_NOT_OPENED);
+            m_bOpenFlag = 0;
+            return false;
+        }
+        f.close();
+        SyncFolderOf(path);
     }
-    f.close();
 
+    const int nRead = static_cast<int>(fresh.m_arrListData.size());
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         m_pRecords->m_arrListData.swap(fresh.m_arrListData);
@@ -228,14 +269,25 @@ bool CZorvDoc::OpenFile(const QString& path)
         m_pRecords->m_nCurrent = fresh.m_nCurrent;
         m_pRecords->m_bModified = 0;
         m_strPathName = path;
+        m_bDamaged = bDamaged;
     }
     ShowOpenedFile();
+    if (bDamaged) {
+        QString text = LoadText(IDS_FILE_DAMAGED);
+        text.replace(QLatin1String("%d"), QString::number(nRead));
+        Prompt().Message(text, MB_OK, IDS_FILE_DAMAGED);
+    }
     return true;
 }
 
 bool CZorvDoc::AskSave()
 {
-    if (!m_pRecords->m_bModified)
+    bool bModified;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords); // a saver may be marking it
+        bModified = m_pRecords->m_bModified != 0;
+    }
+    if (!bModified)
         return true;
     if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return Save();
@@ -274,12 +326,16 @@ bool CZorvDoc::SaveTo(const QString& path)
             bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
                   !ar.HasError();
         }
+        bOk = bOk && SyncFile(f);
         if (bOk)
             bOk = f.commit();
         else
             f.cancelWriting();
-        if (bOk)
+        if (bOk) {
+            SyncFolderOf(path);
             m_strPathName = path;
+            m_bDamaged = false;
+        }
     }
     if (!bOk)
         AfxMessageBox(IDS_FILE_NOT_OPENED);
@@ -288,11 +344,14 @@ bool CZorvDoc::SaveTo(const QString& path)
 
 bool CZorvDoc::Save()
 {
+    // A damaged file stays as it was: its records go to another file.
+    if (m_bDamaged)
+        return SaveWithDialog();
     const QString path = m_strPathName;
     return SaveTo(path);
 }
 
-void CZorvDoc::OnFileSave()
+bool CZorvDoc::SaveWithDialog()
 {
     FileDialogRequest rq;
     rq.folder = ContainingFolder(m_strPathName);
@@ -301,41 +360,62 @@ void CZorvDoc::OnFileSave()
     rq.defaultExt = QStringLiteral("qzv");
     rq.bConfirmOverwrite = true;
     QString path;
-    if (!FileDialogs().GetSaveFileName(rq, path))
-        return;
+    for (;;) {
+        if (!FileDialogs().GetSaveFileName(rq, path))
+            return false;
+        if (!m_bDamaged || !IsSameFile(path, m_strPathName))
+            break;
+        AfxMessageBox(IDS_DAMAGED_FILE_KEPT);
+    }
     if (!SaveTo(path))
-        return;
+        return false;
     g_settings.SetLastOpenSavePath(path);
     if (m_pView)
         m_pView->SetMainWindowTitle(QStringLiteral("zorv: ") + QDir::toNativeSeparators(path));
     AddToRecentFiles(path);
+    return true;
 }
+
+void CZorvDoc::OnFileSave() { SaveWithDialog(); }
 
 int CZorvDoc::AppendLastRecord()
 {
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     if (m_pRecords->m_arrListData.empty())
         return 0;
-    QFile f(m_strPathName);
-    if (!f.exists())
-        return IDS_FILE_NOT_OPENED;
-    if (!f.open(QIODevice::ReadWrite))
-        return IDS_FILE_NOT_OPENED;
-    if (f.size() == 0) {
-        bool bOk;
-        {
-            CArchive ar(&f, CArchive::store, 4096);
-            bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
-                  !ar.HasError();
-        }
-        bOk = bOk && f.flush();
-        if (!bOk) {
-            f.resize(0);
-            return IDS_FILE_NOT_OPENED;
-        }
-        return 0;
+    // Until it is written the record lives in the list only: closing or
+    // opening another file asks to save it.
+    if (m_bDamaged) {
+        m_pRecords->m_bModified = 1;
+        return IDS_DAMAGED_RECORD_NOT_WRITTEN;
     }
-    return AppendCounted(f, m_pRecords->m_arrListData.back()) ? 0 : IDS_FILE_NOT_OPENED;
+    QFile f(m_strPathName);
+    if (!f.exists() || !f.open(QIODevice::ReadWrite)) {
+        m_pRecords->m_bModified = 1;
+        return IDS_FILE_NOT_OPENED;
+    }
+    // An empty file takes the whole list with its header.
+    std::vector<CListDataItem*> items;
+    if (f.size() == 0) {
+        for (CListDataItem& item : m_pRecords->m_arrListData)
+            items.push_back(&item);
+    } else {
+        items.push_back(&m_pRecords->m_arrListData.back());
+    }
+    switch (AppendCounted(f, items, m_pRecords->m_nCurrent)) {
+    case AppendOutcome::ok:
+        return 0;
+    case AppendOutcome::notDocument:
+    case AppendOutcome::damaged:
+        // Changed behind our back: kept as it is now, like a file found damaged on opening.
+        m_bDamaged = true;
+        m_pRecords->m_bModified = 1;
+        return IDS_DAMAGED_RECORD_NOT_WRITTEN;
+    case AppendOutcome::writeError:
+        break;
+    }
+    m_pRecords->m_bModified = 1;
+    return IDS_FILE_NOT_OPENED;
 }
 
 bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
@@ -347,33 +427,21 @@ bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
     const bool bExisted = f.exists();
     if (!f.open(QIODevice::ReadWrite))
         return false;
-    const qint64 nSize = f.size();
-    if (nSize > 0) {
-        // Also a file too short for the magic, or for the whole header, is no
-        // document file.
-        if (!HasWholeHeader(f)) {
-            m_bOpenFlag = 0;
-            return false;
-        }
-    } else {
-        char header[DOC_HEADER_SIZE] = {};
-        std::memcpy(header, DOC_MAGIC, sizeof DOC_MAGIC);
-        if (f.write(header, DOC_HEADER_SIZE) != DOC_HEADER_SIZE || !f.flush()) {
-            f.resize(0);
-            if (!bExisted)
-                f.remove();
-            return false;
-        }
-    }
-    if (!AppendCounted(f, *pItem)) {
-        if (nSize == 0) {
-            f.resize(0);
-            if (!bExisted)
-                f.remove();
-        }
+    switch (AppendCounted(f, {pItem}, 0)) {
+    case AppendOutcome::ok:
+        if (!bExisted)
+            SyncFolderOf(path);
+        return true;
+    case AppendOutcome::notDocument:
+    case AppendOutcome::damaged:
+        m_bOpenFlag = 0;
         return false;
+    case AppendOutcome::writeError:
+        break;
     }
-    return true;
+    if (!bExisted)
+        f.remove();
+    return false;
 }
 
 void CZorvDoc::OnSaveCheckedRecords()
@@ -479,14 +547,18 @@ void CZorvDoc::OnExportData()
 
 void CZorvDoc::OnCloseDocument()
 {
-    const int nCurrent = m_pRecords->GetCount() > 0 ? CurrentIndexForFile() : 0;
+    // Nothing to write: no record shown, a damaged file, or no file there
+    // (never opened, or moved away).
+    if (m_pRecords->GetCount() == 0 || m_bDamaged || !QFileInfo::exists(m_strPathName))
+        return;
+    const int nCurrent = CurrentIndexForFile();
     bool bOpened;
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         QFile f(m_strPathName);
         bOpened = f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
         // Only into a header that is there: a file still empty keeps no index.
-        if (bOpened && m_pRecords->GetCount() > 0 && HasWholeHeader(f)) {
+        if (bOpened && HasWholeHeader(f)) {
             m_pRecords->m_nCurrent = nCurrent;
             char buf[4];
             qToLittleEndian<int32_t>(nCurrent, buf);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -55,42 +56,57 @@ public:
     // New and Open: asks for a file until one is open; Cancel opens (and
     // creates) Noname.qzv in the default folder.
     void OnFileOpen();
-    // Opens a file from the recent-file list or dropped on the view: asks to
-    // save a changed list, then opens the file. On failure (reported to the
-    // user) the open document stays as it was: path, records and modified
-    // flag. Use this rather than AskSaveAndClear followed by OpenFile, which
-    // would leave the old path with an empty list behind a failed open.
+    // Opens a file from the recent-file list, dropped on the view or named
+    // on the command line: asks to save a changed list, then opens the file
+    // (OpenFile). On failure (reported to the user) the open document stays
+    // as it was: path, records and modified flag. Use this rather than
+    // AskSaveAndClear followed by OpenFile, which would leave the old path
+    // with an empty list behind a failed open.
     bool OpenDocument(const QString& path);
     // Opens or creates the document file at path and reads it into a new
-    // list, which replaces the open one only when the whole file was read;
-    // then the view leaves the imported mode and shows the records. On a
-    // wrong format (message 33022), a read error or a file that cannot be
-    // created (message 33039) nothing of the open document changes.
+    // list, which replaces the open one; then the view leaves the imported
+    // mode and shows the records. True when the file is open: IsDamaged()
+    // then tells whether it was read only up to a damage (message 21000 with
+    // the number of records read has been shown). False, with the open flag
+    // cleared and nothing of the open document changed, for a wrong format
+    // (message 33022) or a file that cannot be read or created (message 33039).
     bool OpenFile(const QString& path);
+    // The open file was found damaged (on opening, or by an append): it is
+    // never written again under its name. Appends keep their records in the
+    // list only, marked modified, and Save asks for another file (Save As);
+    // once saved there the document works on that file.
+    bool IsDamaged() const { return m_bDamaged; }
     // When the list is marked modified asks whether to save it, saving on
     // Yes; then empties the list. For the import of old-format files. False,
     // with the list kept, when the user chose to save and the save failed.
     bool AskSaveAndClear();
 
     // Writes the whole list to the open file without a dialog: the new
-    // contents go to a temporary file that replaces the old one only when
-    // fully written. A failure is reported (message 33039) and leaves the old
-    // file as it was.
+    // contents go to a temporary file, synced to the disk, that replaces the
+    // old one only when fully written; the folder is synced after. A failure
+    // is reported (message 33039) and leaves the old file as it was. A damaged
+    // file is not replaced: Save then asks for another file as Save As does.
     bool Save();
     // Save and Save As: asks for the file, then saves into it; the document
-    // moves to that file only when the save succeeded.
+    // moves to that file only when the save succeeded. The damaged file
+    // itself is refused (message 21002) and the question comes again.
     void OnFileSave();
     void OnFileSaveAs() { OnFileSave(); }
 
-    // Writes the newest record of the list to the end of the open file and
-    // adds 1 to the file's record count. The savers call it right after
+    // Writes the newest record of the list behind the file's counted records
+    // and then counts it in the header, each step synced to the disk, so that
+    // a crash leaves the file with or without the whole record; an empty file
+    // takes the whole list with its header. The savers call it right after
     // ListViewItems::Add while holding g_csRecords, from any thread; it shows
     // no message. Returns 0 when written, else the id of the message that the
-    // caller shows once it has released g_csRecords.
+    // caller shows once it has released g_csRecords: 33039 when the file is
+    // missing or cannot be written, 21001 when it is damaged (IsDamaged). A
+    // record not written stays in the list, which is marked modified.
     [[nodiscard]] int AppendLastRecord();
-    // Appends the shown record nIndex to another document file, creating it
-    // when needed. False when the file is not a document file (the open flag
-    // is then cleared) or on a file error (the file is left as it was).
+    // Appends the shown record nIndex to another document file in the same
+    // crash-safe way, creating it when needed. False when the file is not a
+    // document file or is damaged (the open flag is then cleared) or on a
+    // file error (the file is left as it was).
     bool AppendRecordToFile(const QString& path, int nIndex);
 
     // Appends every checked record to a file that the user chooses. A file
@@ -105,8 +121,9 @@ public:
     void AddToRecentFiles(const QString& path);
 
     // Writes the current record index into the open file's header when the
-    // list shows records; the main frame empties the list first, so an
-    // ordinary close writes nothing.
+    // list shows records and the file is there (and not damaged); says
+    // nothing when there is nothing to write. The main frame empties the list
+    // first, so an ordinary close writes nothing.
     void OnCloseDocument();
     // The document's title is always "qzv" (the print job's name); the main
     // window's title is set apart from it.
@@ -124,6 +141,7 @@ public:
 private:
     bool AskSave();
     bool SaveTo(const QString& path);
+    bool SaveWithDialog();
     QByteArray ExportText(bool bUncalibrated) const;
     int CurrentIndexForFile();
     void ShowOpenedFile();
@@ -133,6 +151,7 @@ private:
     QString m_strPathName;
     std::unique_ptr<ListViewItems> m_pRecords;
     int32_t m_bOpenFlag = 0;
+    std::atomic<bool> m_bDamaged{false};
     QString m_strTitle;
     IZorvDocView* m_pView = nullptr;
 };

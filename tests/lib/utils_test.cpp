@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -46,12 +47,16 @@ TEST(ParseNumber, AcceptsDigitsWithPointOrComma)
 
 TEST(ParseNumber, RejectsAndLeavesTextAndValueUntouched)
 {
-    for (const char* bad : {"", "-1", "1 5", "1e3", "12a", "+3", ".", ",,"}) {
-        QString text = QString::fromLatin1(bad);
+    const std::string huge = "1" + std::string(40, '0');
+    const std::vector<std::string> bads = {"", "-1", "1 5", "1e3", "12a", "+3", ".", ",,",
+                                           // too large for a float
+                                           "4" + std::string(38, '0'), huge, huge + ",5"};
+    for (const std::string& bad : bads) {
+        QString text = QString::fromStdString(bad);
         float value = -99.0f;
         EXPECT_FALSE(ParseNumber(text, &value)) << bad;
         EXPECT_EQ(value, -99.0f) << bad;
-        EXPECT_EQ(text, QString::fromLatin1(bad)) << bad;
+        EXPECT_EQ(text, QString::fromStdString(bad)) << bad;
     }
 }
 

@@ -224,16 +224,12 @@ TEST_F(Document, FailedOpenKeepsThePreviousDocument)
     const QByteArray before = ReadAll(path);
     doc.GetRecords()->m_bModified = 1;
 
-    QByteArray truncated = FileBytes({MakeRecord(0, 5), MakeRecord(0, 5)}, 0);
-    truncated.chop(10);
-    WriteAll(Path("short.qzv"), truncated);
     WriteAll(Path("foreign.qzv"), "Zorv and more");
     WriteAll(Path("plain"), "x");
     const struct {
         QString path;
         int nMessage;
     } cases[] = {
-        {Path("short.qzv"), 33039},          // ends inside its second record
         {Path("foreign.qzv"), 33022},        // wrong magic
         {Path("plain/new.qzv"), 33039},      // cannot be created
     };
@@ -252,10 +248,101 @@ TEST_F(Document, FailedOpenKeepsThePreviousDocument)
     ASSERT_FALSE(prompt.captions.empty());
     EXPECT_EQ(prompt.captions[0], (std::pair<int, QString>{32910, LoadText(33024)}));
     EXPECT_EQ(prompt.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(ReadAll(Path("short.qzv")), truncated);
     EXPECT_EQ(ReadAll(path), before);
     ASSERT_TRUE(doc.Save());
     EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(Document, DamagedFileOpensWithWhatCanBeReadAndIsNeverWritten)
+{
+    const std::vector<CListDataItem> three = {MakeRecord(0, 5), MakeRecord(2, 4), MakeRecord(4, 3, 2)};
+    const QByteArray whole = FileBytes(three, 1);
+    QByteArray overCounted = whole;
+    overCounted.replace(8, 4, Bytes().i32(5).data());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        size_t nRead;
+    } cases[] = {
+        {"cut inside the third record", whole.left(whole.size() - 10), 2},
+        {"cut inside the header", whole.left(9), 0},
+        {"counts records it does not hold", overCounted, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        dialogs.asked.clear();
+        const QString path = Path("damaged.qzv");
+        WriteAll(path, c.bytes);
+
+        // Opened with the records before the damage, and the user is told how many.
+        ASSERT_TRUE(doc.OpenDocument(path));
+        EXPECT_TRUE(doc.IsDamaged());
+        EXPECT_TRUE(doc.IsOpenFlagSet());
+        ASSERT_EQ(prompt.ShownIds(), std::vector<int>{21000});
+        EXPECT_EQ(prompt.Shown()[0].text, LoadText(21000).replace("%d", QString::number(c.nRead)));
+        ASSERT_EQ(doc.GetRecords()->m_arrListData.size(), c.nRead);
+        for (size_t k = 0; k < c.nRead; ++k)
+            EXPECT_EQ(ExpectedRecordBytes(doc.GetRecords()->m_arrListData[k]), ExpectedRecordBytes(three[k]));
+
+        // A new record stays in the list, marked for saving, and the file is untouched.
+        doc.GetRecords()->Add(MakeRecord(1, 6));
+        EXPECT_EQ(doc.AppendLastRecord(), 21001);
+        EXPECT_EQ(doc.GetRecords()->m_bModified, 1);
+        doc.OnCloseDocument();
+        EXPECT_EQ(ReadAll(path), c.bytes);
+
+        // Save goes to another file: the damaged one is refused by name.
+        const QString copy = Path(QString::fromLatin1("saved-%1.qzv").arg(c.nRead));
+        dialogs.answers = {path, copy};
+        prompt.Clear();
+        ASSERT_TRUE(doc.Save());
+        EXPECT_EQ(prompt.ShownIds(), std::vector<int>{21002});
+        EXPECT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_EQ(ReadAll(copy), FileBytes(doc.GetRecords()->m_arrListData, doc.GetRecords()->m_nCurrent));
+        EXPECT_EQ(doc.GetPathName().toStdString(), copy.toStdString());
+        EXPECT_FALSE(doc.IsDamaged());
+
+        // From there on records go to the new file.
+        doc.GetRecords()->Add(MakeRecord(0, 2));
+        EXPECT_EQ(doc.AppendLastRecord(), 0);
+        EXPECT_EQ(ReadAll(copy), FileBytes(doc.GetRecords()->m_arrListData, doc.GetRecords()->m_nCurrent));
+        EXPECT_EQ(ReadAll(path), c.bytes);
+        doc.GetRecords()->m_bModified = 0;
+    }
+}
+
+TEST_F(Document, AFileDamagedBehindTheDocumentIsNotAppendedTo)
+{
+    const QString path = Path("changed.qzv");
+    OpenWith(path, {0, 1});
+    QByteArray bytes = ReadAll(path);
+    bytes.chop(30); // the last record lost its end
+    WriteAll(path, bytes);
+    doc.GetRecords()->Add(MakeRecord(0, 3));
+    EXPECT_EQ(doc.AppendLastRecord(), 21001);
+    EXPECT_TRUE(doc.IsDamaged());
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 3);
+}
+
+TEST_F(Document, CloseWritesTheCurrentRowOnlyWhenThereIsSomethingToWrite)
+{
+    // Never opened: the relative default name, nothing shown.
+    CZorvDoc fresh;
+    fresh.OnCloseDocument();
+    const QString path = Path("c.qzv");
+    OpenWith(path, {});
+    doc.OnCloseDocument(); // an empty list
+    OpenWith(path, {0, 0, 1});
+    doc.GetRecords()->m_nCurrent = 2;
+    doc.OnCloseDocument();
+    EXPECT_EQ(qFromLittleEndian<int32_t>(ReadAll(path).constData() + 12), 2);
+    ASSERT_TRUE(QFile::rename(path, Path("moved.qzv")));
+    doc.OnCloseDocument(); // the file went away
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(prompt.Shown().empty());
 }
 
 TEST_F(Document, OpenDialogComesBackUntilAFileOpensAndCancelOpensNoname)

@@ -138,3 +138,26 @@ TEST_F(OldFormat, IndexIsNotLimitedToAHundredThousandRecords)
     COldRecord r;
     EXPECT_TRUE(file.ReadRecord(n - 1, r));
 }
+
+TEST_F(OldFormat, DamagedLengthsEndTheIndexOrRefuseTheRecord)
+{
+    const QByteArray one = OldRecordBytes({{}, "Name", {}, {1, 2}, {3, 4}});
+    // Behind a record, a run of zero bytes (each would be a record of length
+    // 0) or a length too short for the fixed fields ends the index.
+    for (const QByteArray& tail : {QByteArray(1 << 20, '\0'), Bytes().u16(15).zeros(15).raw(one).data()}) {
+        COldRecordFile file;
+        ASSERT_TRUE(file.BuildIndex(Write(one + tail)));
+        EXPECT_EQ(file.GetCount(), 1);
+        COldRecord r;
+        EXPECT_TRUE(file.ReadRecord(0, r));
+    }
+    // Fields that run past the record's own length, though the file goes on.
+    for (int nDelta : {-1, -8}) {
+        COldRecordFile file;
+        ASSERT_TRUE(file.BuildIndex(Write(OldRecordBytes({{}, "Name", {}, {1, 2}, {3, 4}, nDelta}) + one)));
+        ASSERT_GE(file.GetCount(), 1);
+        COldRecord r;
+        EXPECT_FALSE(file.ReadRecord(0, r)) << nDelta;
+        EXPECT_EQ(r.pName, nullptr);
+    }
+}

@@ -200,4 +200,24 @@ TEST(Record, InducerAndUnitAreCutToTheirFields)
     for (int i = 0; i < 16; ++i)
         const_cast<char16_t*>(bytes)[i] = u'A';
     EXPECT_EQ(r.GetInducer(), QString(16, QChar('A')));
+
+    // A cut that would split a surrogate pair goes before the pair.
+    const QString clef = QString::fromUtf8("\U0001D11E"); // two UTF-16 units
+    struct Case {
+        QString text;
+        bool bInducer;
+        QString stored;
+    } cases[] = {
+        {QString(14, 'x') + clef + "y", true, QString(14, 'x')},
+        {QString(13, 'x') + clef + "y", true, QString(13, 'x') + clef},
+        {QString(6, 'u') + clef, false, QString(6, 'u')},
+        {QString(5, 'u') + clef, false, QString(5, 'u') + clef},
+    };
+    for (const Case& c : cases) {
+        if (c.bInducer)
+            r.SetInducer(c.text);
+        else
+            r.SetUnit(c.text);
+        EXPECT_EQ(c.bInducer ? r.GetInducer() : r.GetUnit(), c.stored) << c.text.toStdString();
+    }
 }

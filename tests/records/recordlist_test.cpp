@@ -161,36 +161,66 @@ TEST(RecordList, WrongMagicShowsTheMessageAndReadsNothing)
     EXPECT_EQ(LoadText(33022, false), QStringLiteral("Invalid file format. \n Try to import this file."));
 }
 
-TEST(RecordList, TruncatedOrDamagedFileLeavesTheListAsItWas)
+// The walker that appends use to find the end of the counted records.
+ListSerializeResult FindEnd(const QByteArray& bytes, qint64& nEnd)
+{
+    CArchive ar(bytes);
+    int32_t nCount = 0;
+    nEnd = -1;
+    return ListViewItems::FindCountedEnd(ar, nCount, nEnd);
+}
+
+TEST(RecordList, DamagedFileKeepsTheWholeRecordsReadBeforeTheDamage)
 {
     zorv::test::RecordingPrompt prompt;
     ListViewItems src = MixedList();
     const QByteArray bytes = Store(src);
-    ListViewItems list;
-    list.Add(MakeRecord(1, 2));
-    list.m_nCurrent = 0;
-    const QByteArray before = ListBytes(list);
+    std::vector<qsizetype> ends; // just behind each record
+    qsizetype at = DOC_HEADER_SIZE;
+    for (const CListDataItem& r : src.m_arrListData)
+        ends.push_back(at += ExpectedRecordBytes(r).size());
+    ASSERT_EQ(ends.back(), bytes.size());
+
     for (int len = 4; len < bytes.size(); ++len) {
+        ListViewItems list;
+        list.Add(MakeRecord(1, 2));
         ASSERT_EQ(Load(list, bytes.left(len)), ListSerializeResult::readError) << len;
-        ASSERT_EQ(ListBytes(list), before) << len;
-        ASSERT_EQ(list.m_map.size(), 1u);
-        ASSERT_EQ(list.m_nCurrent, 0);
+        ListViewItems expected;
+        expected.Add(MakeRecord(1, 2));
+        for (size_t k = 0; k < ends.size() && ends[k] <= len; ++k)
+            expected.Add(src.m_arrListData[k]);
+        ASSERT_EQ(ListBytes(list), ListBytes(expected)) << len;
+        ASSERT_EQ(list.m_map, expected.m_map) << len;
+        ASSERT_EQ(list.m_nCurrent, len >= DOC_HEADER_SIZE ? 2 : 0) << len;
+        qint64 nEnd;
+        ASSERT_EQ(FindEnd(bytes.left(len), nEnd), ListSerializeResult::readError) << len;
     }
     // No bytes at all: an empty document, nothing read.
+    ListViewItems list;
     EXPECT_EQ(Load(list, QByteArray()), ListSerializeResult::ok);
-    EXPECT_EQ(ListBytes(list), before);
-    // Record counts the bytes cannot hold.
+    EXPECT_TRUE(list.m_arrListData.empty());
+    // Record counts the bytes do not hold: what is there is read, never
+    // more is allocated than the file holds.
     for (int32_t nCount : {-1, 6, 0x7FFFFFFF}) {
         QByteArray bad = bytes;
         bad.replace(8, 4, Bytes().i32(nCount).data());
-        EXPECT_EQ(Load(list, bad), ListSerializeResult::readError) << nCount;
-        EXPECT_EQ(ListBytes(list), before);
+        ListViewItems damaged;
+        EXPECT_EQ(Load(damaged, bad), ListSerializeResult::readError) << nCount;
+        EXPECT_EQ(damaged.m_arrListData.size(), nCount < 0 ? 0u : 5u) << nCount;
     }
-    EXPECT_TRUE(prompt.Shown().empty());
-    // The list still reads a sound file after all that.
-    ASSERT_EQ(Load(list, bytes), ListSerializeResult::ok);
-    EXPECT_EQ(list.m_arrListData.size(), 6u);
-    EXPECT_EQ(list.m_map, (std::vector<int32_t>{0, 1, 3, 5}));
+    // Bytes behind the counted records, as an interrupted append leaves
+    // them, are not looked at; the walker ends where the records do.
+    for (const QByteArray& tail : {QByteArray(), QByteArray("torn"), bytes.mid(DOC_HEADER_SIZE, 700)}) {
+        ListViewItems whole;
+        ASSERT_EQ(Load(whole, bytes + tail), ListSerializeResult::ok);
+        EXPECT_EQ(ListBytes(whole), ListBytes(src));
+        qint64 nEnd;
+        ASSERT_EQ(FindEnd(bytes + tail, nEnd), ListSerializeResult::ok);
+        EXPECT_EQ(nEnd, bytes.size());
+    }
+    qint64 nEnd;
+    EXPECT_EQ(FindEnd("Zorv", nEnd), ListSerializeResult::wrongMagic);
+    EXPECT_TRUE(prompt.Shown().empty()); // the walker shows nothing
 }
 
 TEST(RecordList, FileRoundTrip)

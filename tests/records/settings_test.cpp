@@ -202,6 +202,35 @@ TEST_F(SettingsTest, AdoptedCalibrationOnTheLastDayOfAMonthIsAged)
     EXPECT_FALSE(m_store.LoadWaterCalibration(1));
 }
 
+TEST_F(SettingsTest, CalibrationDatedAfterTodayIsNotCalibrated)
+{
+    uint8_t row[256] = {};
+    row[24] = 0x10;
+    row[25] = 0x27;
+    row[27] = 1;
+    m_store.SetStatusSource([&](int) -> const uint8_t* { return row; });
+    const struct {
+        int nYearByte;         // the instrument's year, 2000 + this
+        qint64 nClockSecs;     // then the clock moves by this
+        bool bValid;
+    } cases[] = {
+        {99, 0, false},         // 2099-01-15: years ahead
+        {26, -86400, false},    // taken today, the clock set back a day
+        {26, -3600, true},      // taken an hour ahead, still today
+        {26, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nYearByte * 1000000LL + c.nClockSecs);
+        m_clock.SetDateTime(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)));
+        m_reg.DeleteSection("Calibration");
+        row[26] = uint8_t(c.nYearByte);
+        m_store.LoadWaterCalibration(2); // adopts the instrument's, dated now in its year
+        m_clock.Advance(c.nClockSecs * 1000);
+        EXPECT_EQ(m_store.LoadWaterCalibration(2), c.bValid);
+        EXPECT_EQ(m_store.IsWaterCalibrated(2), c.bValid);
+    }
+}
+
 TEST_F(SettingsTest, LanguageComesFromTheMachineWideValue)
 {
     EXPECT_TRUE(m_store.IsLanguageNotEnglish()); // no file

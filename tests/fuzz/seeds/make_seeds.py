@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the small seed inputs of the fuzz targets, laid out field by field.
+# Writes the seed inputs of the fuzz targets, laid out field by field.
 import os
 import struct
 
@@ -26,7 +26,7 @@ def record(rtype, points, raw=0):
     for i in range(points):
         b += struct.pack('<3d', i, i + 0.5, -i)
     if rtype == 4:
-        b += struct.pack('<i', raw) + b''.join(struct.pack('<H', 60000 + i) for i in range(raw))
+        b += struct.pack('<i', raw) + b''.join(struct.pack('<H', (60000 + i) % 65536) for i in range(raw))
     return b
 
 
@@ -88,14 +88,22 @@ def report_batch(two_channel, channel, reports):
     return bytes([(1 if two_channel else 0) | (channel << 1)]) + reports
 
 
+long_curves = document([record(0, 1200), record(4, 800, 3000), record(1, 1000), record(0, 1500)], 2)
+
 seeds = {
     'fuzz_document/empty_list': document([]),
     'fuzz_document/measurement': document([record(0, 3)], 0),
     'fuzz_document/raw_and_hidden': document([record(4, 1, 3), record(2, 0), record(3, 1)], 1),
     'fuzz_document/wrong_magic': b'Zorv' + struct.pack('<iii', 0, 0, 0),
+    # Several records with long curves, whole, cut inside the last one, and
+    # with the torn rest of an interrupted append behind them.
+    'fuzz_document/long_curves': long_curves,
+    'fuzz_document/long_curves_cut': long_curves[:-1000],
+    'fuzz_document/long_curves_torn_tail': long_curves + record(0, 500)[:5000],
     'fuzz_oldformat/one_record': old_record(b'Name', b'', [1, 2, 3], [4, 5, 6]),
     'fuzz_oldformat/two_records': old_record(b'', b'comment', [7], [8], b'\x01\x02\x03\x04\x05')
     + old_record(b'x', b'y', [], []),
+    'fuzz_oldformat/zero_run': old_record(b'N', b'', [1], [2]) + bytes(64),
 }
 for ch in range(4):
     seeds['fuzz_report/one_channel_%d' % (ch + 1)] = report_batch(
