@@ -3,26 +3,18 @@
 #include "channels/counter.h"
 #include "channels/proceduretexts.h"
 #include "channels/resultlist.h"
-#include "records/zorvdoc.h"
 #include "res/texts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorv {
 
 CCellCountDataDlg::CCellCountDataDlg(CZorvDoc* pDoc, CCounter* pCounter, QWidget* pParent)
-    : QDialog(pParent)
-    , m_pDoc(pDoc)
+    : CResultListDlg(pDoc, IDD, pParent)
     , m_pCounter(pCounter)
 {
-    setObjectName(QString::number(IDD));
-    setWindowTitle(LoadText(IDD));
-    setModal(false);
-
     m_pList = new CResultList(IDC_LIST,
                               {{LoadText(IDS_RESULT_COMMENT), 120},
                                {LoadText(IDS_COUNTER_CONCENTRATION_COLUMN), 140},
@@ -53,7 +45,7 @@ void CCellCountDataDlg::FillList(bool bAllRecords)
     m_pList->DeleteAllItems();
     if (m_pCounter)
         m_pCounter->m_arrResults.clear();
-    const ListViewItems* pList = m_pDoc ? m_pDoc->GetRecords() : nullptr;
+    const ListViewItems* pList = Records();
     for (const CListDataItem* r : ResultRecords(pList, RECORD_COUNTER, bAllRecords, true)) {
         const CounterBlock b = ReadCounterBlock(*r);
         QString messages;
@@ -91,16 +83,6 @@ void CCellCountDataDlg::done(int r)
     QDialog::done(r);
 }
 
-void CCellCountDataDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FillList(m_bAllRecords != 0);
-}
-
-void CCellCountDataDlg::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    FillList(m_bAllRecords != 0);
-}
+void CCellCountDataDlg::OnShowOrHide() { FillList(m_bAllRecords != 0); }
 
 } // namespace zorv

@@ -2,21 +2,17 @@
 // The list of saved counter results (records of type 2) of today or of all
 // days, newest first. Filling it rebuilds the counter's print list, which
 // Print previews. Modeless: made once, then shown and hidden.
-#include <QDialog>
+#include "channels/resultlist.h"
 
 #include <functional>
 
-class QHideEvent;
 class QPushButton;
-class QShowEvent;
 
 namespace zorv {
 
 class CCounter;
-class CResultList;
-class CZorvDoc;
 
-class CCellCountDataDlg : public QDialog {
+class CCellCountDataDlg : public CResultListDlg {
     Q_OBJECT
 public:
     enum { IDD = 145, IDC_LIST = 1023, IDC_PRINT = 1021, IDC_ALL_RECORDS = 1087 };
@@ -41,11 +37,9 @@ public:
     void done(int r) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void OnShowOrHide() override;
 
 private:
-    CZorvDoc* m_pDoc;
     CCounter* m_pCounter;
     std::function<void()> m_fnPrintPreview;
     std::function<void()> m_fnClose;

@@ -108,34 +108,23 @@ CounterBlock CounterBlockOf(int nZaSeconds, int nPrpSeconds, const CounterValues
     return b;
 }
 
-void WriteCounterBlock(CListDataItem& item, const CounterBlock& b)
+// The layout, listed once for both ways.
+static void ExchangeCounterBlock(recordblock::Exchange& ex, CounterBlock& b)
 {
-    recordblock::Clear(item);
-    recordblock::SetWord(item, kWordZaFirst, b.nZaFirst);
-    recordblock::SetWord(item, kWordZaEnd, b.nZaEnd);
-    recordblock::SetWord(item, kWordPrpFirst, b.nPrpFirst);
-    recordblock::SetWord(item, kWordPrpEnd, b.nPrpEnd);
-    recordblock::SetDouble(item, kByteConcentration, b.dConcentration);
-    recordblock::SetDouble(item, kByteExtinction, b.dExtinction);
-    recordblock::SetDouble(item, kByteStdDev, b.dStdDev);
-    recordblock::SetWord(item, kWordContaminated, b.bContaminated ? -1 : 0);
-    recordblock::SetWord(item, kWordOpaque, b.bOpaque ? -1 : 0);
+    ex.Word(kWordZaFirst, b.nZaFirst);
+    ex.Word(kWordZaEnd, b.nZaEnd);
+    ex.Word(kWordPrpFirst, b.nPrpFirst);
+    ex.Word(kWordPrpEnd, b.nPrpEnd);
+    ex.Double(kByteConcentration, b.dConcentration);
+    ex.Double(kByteExtinction, b.dExtinction);
+    ex.Double(kByteStdDev, b.dStdDev);
+    ex.Flag(kWordContaminated, b.bContaminated);
+    ex.Flag(kWordOpaque, b.bOpaque);
 }
 
-CounterBlock ReadCounterBlock(const CListDataItem& item)
-{
-    CounterBlock b;
-    b.nZaFirst = recordblock::Word(item, kWordZaFirst);
-    b.nZaEnd = recordblock::Word(item, kWordZaEnd);
-    b.nPrpFirst = recordblock::Word(item, kWordPrpFirst);
-    b.nPrpEnd = recordblock::Word(item, kWordPrpEnd);
-    b.dConcentration = recordblock::Double(item, kByteConcentration);
-    b.dExtinction = recordblock::Double(item, kByteExtinction);
-    b.dStdDev = recordblock::Double(item, kByteStdDev);
-    b.bContaminated = recordblock::Word(item, kWordContaminated) != 0;
-    b.bOpaque = recordblock::Word(item, kWordOpaque) != 0;
-    return b;
-}
+void WriteCounterBlock(CListDataItem& item, const CounterBlock& b) { recordblock::StoreBlock(item, b, ExchangeCounterBlock); }
+
+CounterBlock ReadCounterBlock(const CListDataItem& item) { return recordblock::LoadBlock(item, ExchangeCounterBlock); }
 
 int LoadCounterCoef(CSettingsStore& store, CMeasurementEngine& engine, int nChannel)
 {

@@ -3,17 +3,14 @@
 #include "channels/proceduretexts.h"
 #include "channels/resultlist.h"
 #include "lib/parsenumber.h"
-#include "records/zorvdoc.h"
 #include "res/texts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,14 +115,9 @@ QStringList CounterRecalcTexts(const CounterRecalcRow& r)
 }
 
 CCounterRecalcDlg::CCounterRecalcDlg(CZorvDoc* pDoc, CCounter* pCounter, QWidget* pParent)
-    : QDialog(pParent)
-    , m_pDoc(pDoc)
+    : CResultListDlg(pDoc, IDD, pParent)
     , m_pCounter(pCounter)
 {
-    setObjectName(QString::number(IDD));
-    setWindowTitle(LoadText(IDD));
-    setModal(false);
-
     const int widths[] = {120, 40, 40, 40, 60, 60, 60, 60, 80, 80, 120};
     std::vector<ResultColumn> columns;
     for (int c = 0; c < 11; ++c)
@@ -193,7 +185,7 @@ void CCounterRecalcDlg::Recalculate(bool bAllRecords)
     m_rows.clear();
     if (m_pCounter)
         m_pCounter->m_arrResults.clear();
-    const ListViewItems* pList = m_pDoc ? m_pDoc->GetRecords() : nullptr;
+    const ListViewItems* pList = Records();
     for (const CListDataItem* r : ResultRecords(pList, RECORD_COUNTER, bAllRecords, false)) {
         CounterRecalcRow row;
         if (!RecalcCounterRecord(*r, m_params, row))
@@ -213,16 +205,6 @@ void CCounterRecalcDlg::OnTranslation()
     Recalculate(m_bAllRecords != 0);
 }
 
-void CCounterRecalcDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    Recalculate(m_bAllRecords != 0);
-}
-
-void CCounterRecalcDlg::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    Recalculate(m_bAllRecords != 0);
-}
+void CCounterRecalcDlg::OnShowOrHide() { Recalculate(m_bAllRecords != 0); }
 
 } // namespace zorv

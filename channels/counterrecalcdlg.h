@@ -4,22 +4,17 @@
 // the user enters, every intermediate quantity listed. Modeless: made once,
 // then shown and hidden. Saved records are never changed.
 #include "channels/counter.h"
+#include "channels/resultlist.h"
 #include "records/listdataitem.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-class QHideEvent;
 class QLineEdit;
-class QShowEvent;
 
 namespace zorv {
-
-class CResultList;
-class CZorvDoc;
 
 // The windows, in points, and the ZA share.
 struct CounterRecalcParams {
@@ -58,7 +53,7 @@ bool RecalcCounterRecord(const CListDataItem& item, CounterRecalcParams& p, Coun
 // The eleven column texts of a row.
 QStringList CounterRecalcTexts(const CounterRecalcRow& row);
 
-class CCounterRecalcDlg : public QDialog {
+class CCounterRecalcDlg : public CResultListDlg {
     Q_OBJECT
 public:
     enum {
@@ -89,11 +84,9 @@ public:
     CounterRecalcParams m_params;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void OnShowOrHide() override;
 
 private:
-    CZorvDoc* m_pDoc;
     CCounter* m_pCounter;
     CResultList* m_pList;
     QLineEdit* m_pEdits[5];

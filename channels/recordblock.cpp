@@ -52,4 +52,36 @@ void SetDouble(CListDataItem& item, int nByte, double value)
         qToLittleEndian<uint64_t>(std::bit_cast<uint64_t>(value), Bytes(item) + nByte);
 }
 
+Exchange Exchange::Storing(CListDataItem& item)
+{
+    Clear(item);
+    return Exchange(&item, nullptr);
+}
+
+Exchange Exchange::Loading(const CListDataItem& item) { return Exchange(nullptr, &item); }
+
+void Exchange::Word(int nWord, int32_t& v)
+{
+    if (m_pStore)
+        SetWord(*m_pStore, nWord, v);
+    else
+        v = recordblock::Word(*m_pLoad, nWord);
+}
+
+void Exchange::Flag(int nWord, bool& v)
+{
+    if (m_pStore)
+        SetWord(*m_pStore, nWord, v ? -1 : 0);
+    else
+        v = recordblock::Word(*m_pLoad, nWord) != 0;
+}
+
+void Exchange::Double(int nByte, double& v)
+{
+    if (m_pStore)
+        SetDouble(*m_pStore, nByte, v);
+    else
+        v = recordblock::Double(*m_pLoad, nByte);
+}
+
 } // namespace zorv::recordblock

@@ -24,6 +24,47 @@ void Clear(CListDataItem& item);
 void SetWord(CListDataItem& item, int nWord, int32_t value);
 void SetDouble(CListDataItem& item, int nByte, double value);
 
+// Reads or writes the fields of a block layout, so that a layout is listed
+// once for both ways.
+class Exchange {
+public:
+    // The fields go into the block, which is zeroed first.
+    static Exchange Storing(CListDataItem& item);
+    // The fields are read from the block.
+    static Exchange Loading(const CListDataItem& item);
+
+    void Word(int nWord, int32_t& v);
+    // A set flag is stored as -1; any word but 0 reads as set.
+    void Flag(int nWord, bool& v);
+    void Double(int nByte, double& v);
+
+private:
+    Exchange(CListDataItem* pStore, const CListDataItem* pLoad)
+        : m_pStore(pStore)
+        , m_pLoad(pLoad)
+    {
+    }
+    CListDataItem* m_pStore;
+    const CListDataItem* m_pLoad;
+};
+
+// A block of a layout's fields, written whole or read.
+template <class Block>
+void StoreBlock(CListDataItem& item, Block b, void (*exchange)(Exchange&, Block&))
+{
+    Exchange ex = Exchange::Storing(item);
+    exchange(ex, b);
+}
+
+template <class Block>
+Block LoadBlock(const CListDataItem& item, void (*exchange)(Exchange&, Block&))
+{
+    Exchange ex = Exchange::Loading(item);
+    Block b;
+    exchange(ex, b);
+    return b;
+}
+
 } // namespace recordblock
 
 } // namespace zorv

@@ -1,10 +1,13 @@
 #include "channels/resultlist.h"
 
 #include "lib/clock.h"
-#include "records/listviewitems.h"
+#include "records/zorvdoc.h"
+#include "res/texts.h"
 
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <climits>
@@ -58,6 +61,37 @@ QString CResultList::GetItemText(int nRow, int nColumn) const
 {
     const QTableWidgetItem* p = item(nRow, nColumn);
     return p ? p->text() : QString();
+}
+
+CResultListDlg::CResultListDlg(CZorvDoc* pDoc, int nIDD, QWidget* pParent)
+    : QDialog(pParent)
+    , m_pDoc(pDoc)
+{
+    setObjectName(QString::number(nIDD));
+    setWindowTitle(LoadText(nIDD));
+    setModal(false);
+}
+
+void CResultListDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    OnShowOrHide();
+}
+
+void CResultListDlg::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    OnShowOrHide();
+}
+
+const ListViewItems* CResultListDlg::Records() const { return m_pDoc ? m_pDoc->GetRecords() : nullptr; }
+
+QStringList CResultList::GetRowTexts(int nRow) const
+{
+    QStringList texts;
+    for (int c = 0; c < columnCount(); ++c)
+        texts << GetItemText(nRow, c);
+    return texts;
 }
 
 std::vector<const CListDataItem*> ResultRecords(const ListViewItems* pList, int nType, bool bAll, bool bNewestFirst)

@@ -5,6 +5,7 @@
 // whole numbers typed into their edits.
 #include "records/listdataitem.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -13,6 +14,7 @@
 
 namespace zorv {
 
+class CZorvDoc;
 class ListViewItems;
 
 struct ResultColumn {
@@ -30,7 +32,27 @@ public:
     void AppendRow(const QStringList& texts);
     // The text of a cell; empty outside the rows.
     QString GetItemText(int nRow, int nColumn) const;
+    // The texts of every column of a row.
+    QStringList GetRowTexts(int nRow) const;
     int GetItemCount() const { return rowCount(); }
+};
+
+// A modeless dialog around a result list: made once, then shown and hidden;
+// every showing and hiding fills the list anew, after the framework's handling.
+class CResultListDlg : public QDialog {
+    Q_OBJECT
+protected:
+    // The records come from the document, which is not owned.
+    CResultListDlg(CZorvDoc* pDoc, int nIDD, QWidget* pParent);
+
+    virtual void OnShowOrHide() = 0;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    // The document's record list, or null without a document.
+    const ListViewItems* Records() const;
+
+    CZorvDoc* m_pDoc;
 };
 
 // The records of the type in the list's array, newest first or oldest first;

@@ -3,25 +3,17 @@
 #include "channels/proceduretexts.h"
 #include "channels/resultlist.h"
 #include "channels/shapeevaluator.h"
-#include "records/zorvdoc.h"
 #include "res/texts.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zorv {
 
 CShapeDataDlg::CShapeDataDlg(CZorvDoc* pDoc, QWidget* pParent)
-    : QDialog(pParent)
-    , m_pDoc(pDoc)
+    : CResultListDlg(pDoc, IDD, pParent)
 {
-    setObjectName(QString::number(IDD));
-    setWindowTitle(LoadText(IDD));
-    setModal(false);
-
     m_pList = new CResultList(IDC_LIST,
                               {{LoadText(IDS_RESULT_COMMENT), 120},
                                {LoadText(IDS_SHAPE_FACTOR_COLUMN), 110},
@@ -46,7 +38,7 @@ CShapeDataDlg::CShapeDataDlg(CZorvDoc* pDoc, QWidget* pParent)
 void CShapeDataDlg::FillList(bool bAllRecords)
 {
     m_pList->DeleteAllItems();
-    const ListViewItems* pList = m_pDoc ? m_pDoc->GetRecords() : nullptr;
+    const ListViewItems* pList = Records();
     for (const CListDataItem* r : ResultRecords(pList, RECORD_SHAPE, bAllRecords, true)) {
         const ShapeBlock b = ReadShapeBlock(*r);
         m_pList->AppendRow({r->m_strComment, QString::asprintf("%.2f", b.dShapeFactor),
@@ -54,16 +46,6 @@ void CShapeDataDlg::FillList(bool bAllRecords)
     }
 }
 
-void CShapeDataDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FillList(false);
-}
-
-void CShapeDataDlg::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    FillList(false);
-}
+void CShapeDataDlg::OnShowOrHide() { FillList(false); }
 
 } // namespace zorv

@@ -2,17 +2,11 @@
 // The list of saved shape-factor results (records of type 3), newest first:
 // today's whenever it is shown or hidden, all of them on "All entries".
 // Modeless: made once, then shown and hidden.
-#include <QDialog>
-
-class QHideEvent;
-class QShowEvent;
+#include "channels/resultlist.h"
 
 namespace zorv {
 
-class CResultList;
-class CZorvDoc;
-
-class CShapeDataDlg : public QDialog {
+class CShapeDataDlg : public CResultListDlg {
     Q_OBJECT
 public:
     enum { IDD = 166, IDC_LIST = 1023, IDC_ALL_ENTRIES = 1087 };
@@ -23,11 +17,9 @@ public:
     void FillList(bool bAllRecords);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void OnShowOrHide() override;
 
 private:
-    CZorvDoc* m_pDoc;
     CResultList* m_pList;
 };
 

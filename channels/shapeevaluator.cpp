@@ -78,29 +78,20 @@ ShapeBlock ShapeBlockOf(int nOnSeconds, int nOffSeconds, int nStirrerOffSecond, 
     return b;
 }
 
-void WriteShapeBlock(CListDataItem& item, const ShapeBlock& b)
+// The layout, listed once for both ways.
+static void ExchangeShapeBlock(recordblock::Exchange& ex, ShapeBlock& b)
 {
-    recordblock::Clear(item);
-    recordblock::SetWord(item, kWordOnFirst, b.nOnFirst);
-    recordblock::SetWord(item, kWordOnLast, b.nOnLast);
-    recordblock::SetWord(item, kWordOffFirst, b.nOffFirst);
-    recordblock::SetWord(item, kWordOffLast, b.nOffLast);
-    recordblock::SetWord(item, kWordStirrerOff, b.nStirrerOff);
-    recordblock::SetDouble(item, kByteShapeFactor, b.dShapeFactor);
-    recordblock::SetDouble(item, kByteExtinction, b.dExtinction);
+    ex.Word(kWordOnFirst, b.nOnFirst);
+    ex.Word(kWordOnLast, b.nOnLast);
+    ex.Word(kWordOffFirst, b.nOffFirst);
+    ex.Word(kWordOffLast, b.nOffLast);
+    ex.Word(kWordStirrerOff, b.nStirrerOff);
+    ex.Double(kByteShapeFactor, b.dShapeFactor);
+    ex.Double(kByteExtinction, b.dExtinction);
 }
 
-ShapeBlock ReadShapeBlock(const CListDataItem& item)
-{
-    ShapeBlock b;
-    b.nOnFirst = recordblock::Word(item, kWordOnFirst);
-    b.nOnLast = recordblock::Word(item, kWordOnLast);
-    b.nOffFirst = recordblock::Word(item, kWordOffFirst);
-    b.nOffLast = recordblock::Word(item, kWordOffLast);
-    b.nStirrerOff = recordblock::Word(item, kWordStirrerOff);
-    b.dShapeFactor = recordblock::Double(item, kByteShapeFactor);
-    b.dExtinction = recordblock::Double(item, kByteExtinction);
-    return b;
-}
+void WriteShapeBlock(CListDataItem& item, const ShapeBlock& b) { recordblock::StoreBlock(item, b, ExchangeShapeBlock); }
+
+ShapeBlock ReadShapeBlock(const CListDataItem& item) { return recordblock::LoadBlock(item, ExchangeShapeBlock); }
 
 } // namespace zorv

@@ -41,13 +41,7 @@ struct CellCountFixture {
     }
     CResultList* List() { return dlg->findChild<CResultList*>(QString::number(CCellCountDataDlg::IDC_LIST)); }
     QPushButton* Button(int nID) { return dlg->findChild<QPushButton*>(QString::number(nID)); }
-    QStringList Row(int r)
-    {
-        QStringList texts;
-        for (int c = 0; c < 5; ++c)
-            texts << List()->GetItemText(r, c);
-        return texts;
-    }
+    QStringList Row(int r) { return List()->GetRowTexts(r); }
 
     test::TestClock clock;
     CZorvDoc doc;

@@ -1,15 +1,10 @@
 // The platelet counter's arithmetic on phases of known levels, its ZA checks,
 // its results and refusals, the block of its records and its coefficient.
 #include "channels/counter.h"
-#include "instrument/measurementengine.h"
-#include "records/registry.h"
-#include "records/settingsstore.h"
 #include "tests/channels/proceduretestsupport.h"
 #include "tests/support/recordfixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -38,7 +33,7 @@ TEST(CounterArithmetic, PhasesOfKnownLevelsGiveTheHandWorkedResults)
         const char* name;
         double zaLight, zaRadius, prpLight, prpRadius;
         bool ok;
-        double zaLevel, zaFluct, prpLevel, prpFluct, extinction, concentration;
+        double zaLevel = 0, zaFluct = 0, prpLevel = 0, prpFluct = 0, extinction = 0, concentration = 0;
     } cases[] = {
         // D = 0.1^2 - 6/7 x 0.05^2 = 0.0078571; C = 1e6 x ln2^2 x 9.094952e-7 / D.
         {"plain", 2000, 50, 1000, 100, true, 2000, 0.05, 1000, 0.1, std::log(2.0), 55.614327},
@@ -75,7 +70,7 @@ TEST(CounterArithmetic, ResultsFromMeans)
         const char* name;
         CounterPhaseMeans za, prp;
         bool ok;
-        double concentration, stdDev;
+        double concentration = 0, stdDev = 0;
     } cases[] = {
         // S = 100 x sqrt(0.0101 - 0.01) x 0.1 / 0.0078571 = 12.7273.
         {"spread", {2000, 0.05, 0}, {1000, 0.1, 0.0101}, true, 55.614327, 12.727273},
@@ -149,26 +144,11 @@ TEST(CounterBlock, LayoutOfATypeTwoRecord)
     EXPECT_FALSE(none.bOpaque);
 }
 
-class CounterCoefTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        Registry::SetBaseFolder(m_dir.path());
-        // The instrument's default: 10000 x 3.
-        m_engine->m_status[0][5] = 0x10;
-        m_engine->m_status[0][6] = 0x27;
-        m_engine->m_status[0][28] = 3;
-    }
-    void TearDown() override { Registry::SetBaseFolder(QString()); }
-
-    QTemporaryDir m_dir;
-    CSettingsStore m_store;
-    std::unique_ptr<CMeasurementEngine> m_engine = std::make_unique<CMeasurementEngine>();
-};
+using CounterCoefTest = test::CounterCoefFixture;
 
 TEST_F(CounterCoefTest, StoredCoefficientOrTheInstrumentsWrittenBack)
 {
+    SetDefaultCoef(10000, 3);
     m_store.SetDeviceSerial(77);
     EXPECT_EQ(LoadCounterCoef(m_store, *m_engine, 0), 30000);
     EXPECT_EQ(Registry().GetInt("Counter_ZVQ77", "counter_coef_0", -1), 30000);

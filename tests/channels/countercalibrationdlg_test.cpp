@@ -3,9 +3,6 @@
 // Default.
 #include "channels/countercalibrationdlg.h"
 #include "channels/resultlist.h"
-#include "instrument/measurementengine.h"
-#include "records/registry.h"
-#include "records/settingsstore.h"
 #include "tests/channels/proceduretestsupport.h"
 #include "tests/support/testprompt.h"
 
@@ -13,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -23,17 +19,13 @@
 namespace zorv {
 namespace {
 
-class CounterCalibrationTest : public ::testing::Test {
+class CounterCalibrationTest : public test::CounterCoefFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        Registry::SetBaseFolder(m_dir.path());
-        // The instrument's default coefficient: 2000 x 1.
-        m_engine->m_status[0][5] = 0xD0;
-        m_engine->m_status[0][6] = 0x07;
+        CounterCoefFixture::SetUp();
+        SetDefaultCoef(2000, 1);
     }
-    void TearDown() override { Registry::SetBaseFolder(QString()); }
 
     std::unique_ptr<CCounterCalibrationDlg> Open(int nStored)
     {
@@ -57,11 +49,6 @@ protected:
         Edit(dlg, CCounterCalibrationDlg::IDC_TRUE)->setText(truth);
         Click(dlg, CCounterCalibrationDlg::IDC_ADD);
     }
-    int Stored() { return m_store.GetDeviceProfileInt(profile::CounterCoef, 0); }
-
-    QTemporaryDir m_dir;
-    CSettingsStore m_store;
-    std::unique_ptr<CMeasurementEngine> m_engine = std::make_unique<CMeasurementEngine>();
     test::RecordingPrompt m_prompt;
 };
 
@@ -87,8 +74,8 @@ TEST_F(CounterCalibrationTest, AddTakesTwoNonzeroWholeNumbers)
         const char* counted;
         const char* truth;
         bool accepted;
-        const char* row0;
-        const char* row1;
+        const char* row0 = "";
+        const char* row1 = "";
     } cases[] = {
         {"100", "110", true, "100", "110"},
         {" 12abc", "-7", true, "12", "-7"},

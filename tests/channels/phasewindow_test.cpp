@@ -25,8 +25,9 @@ TEST(PhaseWindow, EndsBeforeTheLastWholeSecondAndNeedsAWholeWindow)
     for (const Case& c : cases) {
         int nFirst = -99;
         EXPECT_EQ(PhaseWindowStart(c.nPoints, c.nWindow, nFirst), c.ok) << c.nPoints << "/" << c.nWindow;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(nFirst, c.nFirst) << c.nPoints << "/" << c.nWindow;
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the procedure tests: result records of a given day, the block
 // as its bytes, and offscreen pictures of a dialog in both languages.
+#include "instrument/measurementengine.h"
 #include "records/listdataitem.h"
+#include "records/registry.h"
+#include "records/settingsstore.h"
 #include "res/texts.h"
 
 #include <QByteArray>
@@ -9,6 +12,7 @@
 #include <QImage>
 #include <QString>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,30 @@ inline CListDataItem MakeResultRecord(int nType, const QString& comment, RecordT
         [](int, int) { return 1.0; }, 1.0, 1.0, nPoints);
     return r;
 }
+
+// A settings store on a profile of its own and an engine whose instrument
+// reports nBase x nMultiplier as its default counter coefficient.
+class CounterCoefFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Registry::SetBaseFolder(m_dir.path());
+    }
+    void TearDown() override { Registry::SetBaseFolder(QString()); }
+
+    void SetDefaultCoef(int nBase, int nMultiplier)
+    {
+        m_engine->m_status[0][5] = uint8_t(nBase & 0xFF);
+        m_engine->m_status[0][6] = uint8_t(nBase >> 8);
+        m_engine->m_status[0][28] = uint8_t(nMultiplier);
+    }
+    int Stored() { return m_store.GetDeviceProfileInt(profile::CounterCoef, 0); }
+
+    QTemporaryDir m_dir;
+    CSettingsStore m_store;
+    std::unique_ptr<CMeasurementEngine> m_engine = std::make_unique<CMeasurementEngine>();
+};
 
 inline QByteArray BlockBytes(const CListDataItem& r)
 {

@@ -32,13 +32,7 @@ struct ShapeListFixture {
         AddShapeRecord(doc, "later", {7, 45, 0, 1, 3, 2026}, 5, -0.005);
     }
     CResultList* List() { return dlg.findChild<CResultList*>(QString::number(CShapeDataDlg::IDC_LIST)); }
-    QStringList Row(int r)
-    {
-        QStringList texts;
-        for (int c = 0; c < 4; ++c)
-            texts << List()->GetItemText(r, c);
-        return texts;
-    }
+    QStringList Row(int r) { return List()->GetRowTexts(r); }
 
     test::TestClock clock;
     CZorvDoc doc;

@@ -51,7 +51,7 @@ TEST(ShapeArithmetic, ResultsAndEachErrorCheck)
         const char* name;
         double on, off, water;
         bool ok;
-        double extinction, shapeFactor;
+        double extinction = 0, shapeFactor = 0;
     } cases[] = {
         // X = ln(2000 / 1000); SF = ln(1000 / 800) / ln(1000 / 2000) x 100.
         {"darker when stirred", 800, 1000, 2000, true, 0.693147, -32.192809},
