@@ -16,6 +16,7 @@ const TextEntry kTexts[] = {
 #include "res/texts_channels.inc"
 #include "res/texts_view.inc"
 #include "res/texts_output.inc"
+#include "res/texts_procedures.inc"
     {0, "", ""},
 };
 
