@@ -342,7 +342,8 @@ TEST(Supervision, ADevicePluggedInLaterIsOpenedOnce)
     EXPECT_TRUE(f.e->m_evStop[2].IsSet());
     const QString path = f.sim.PlugOneChannel(2, 0x0230, QStringLiteral("1047K3"));
     f.sup.OnTimer1();
-    ASSERT_TRUE(WaitFor([&] { return f.e->m_device[2].IsConnected(); }));
+    // The open is logged just after the device counts as connected.
+    ASSERT_TRUE(WaitFor([&] { return f.e->m_device[2].IsConnected() && f.log.Count(" Open device ") > 0; }));
     for (int i = 0; i < 5; ++i) {
         f.clock.Advance(1000);
         f.sup.OnTimer1();
