@@ -271,30 +271,23 @@ void CCuvetteSignalWnd::Draw(QPainter& dc, int w, int h)
         curve.nPoints = m_nPoints - start;
         curve.nFirst = t0 * POINTS_PER_SECOND;
         curve.nLast = t1 * POINTS_PER_SECOND;
-        const QPen blue(QColor(0, 0, 255), 1);
-        // Labels in the text colour, black, whatever the curve's pen.
-        auto label = [&dc, &blue](int y, const QString& text) {
+        auto drawCurve = [&](const SignalRange& range, double checkLevel, int nKind, const SignalRect& rc,
+                             int yLabel, int nLabel) {
+            curve.dUpper = range.dUpper;
+            curve.dLower = range.dLower;
+            curve.dCheckLevel = checkLevel;
+            curve.nKind = nKind;
+            curve.rc = rc;
+            dc.setPen(QPen(QColor(0, 0, 255), 1));
+            DrawSmoothedCurve(dc, curve);
+            // The label in the text colour, black.
             dc.setPen(Qt::black);
-            DrawTextAt(dc, 0, y, text);
-            dc.setPen(blue);
+            DrawTextAt(dc, 0, yLabel, LoadText(nLabel));
         };
-        dc.setPen(blue);
-
-        curve.dUpper = m_rangeLight.dUpper;
-        curve.dLower = m_rangeLight.dLower;
-        curve.dCheckLevel = checkLight;
-        curve.nKind = bCalibrated ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW;
-        curve.rc = rcUpper;
-        DrawSmoothedCurve(dc, curve);
-        label(0, LoadText(IDS_LIGHT_TRANSMISSION));
-
-        curve.dUpper = m_rangeRadius.dUpper;
-        curve.dLower = m_rangeRadius.dLower;
-        curve.dCheckLevel = checkRadius;
-        curve.nKind = bCalibrated ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW;
-        curve.rc = rcLower;
-        DrawSmoothedCurve(dc, curve);
-        label(h / 2, LoadText(IDS_MEAN_RADIUS));
+        drawCurve(m_rangeLight, checkLight, bCalibrated ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW, rcUpper, 0,
+                  IDS_LIGHT_TRANSMISSION);
+        drawCurve(m_rangeRadius, checkRadius, bCalibrated ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW, rcLower,
+                  h / 2, IDS_MEAN_RADIUS);
     }
     dc.restore();
 }

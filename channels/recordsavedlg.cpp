@@ -132,15 +132,15 @@ CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories*
 
     auto* pContinue = MakeButton(IDC_CONTINUE, IDS_CONTINUE, this);
     pContinue->setDefault(true);
-    auto* pSave = MakeButton(IDC_SAVE, IDS_SAVE, this);
+    m_pSave = MakeButton(IDC_SAVE, IDS_SAVE, this);
     auto* pCancel = MakeButton(IDC_CANCEL, IDS_CANCEL, this);
     connect(pContinue, &QPushButton::clicked, this, &CRecordSaveDlg::OnContinue);
-    connect(pSave, &QPushButton::clicked, this, &CRecordSaveDlg::OnSave);
+    connect(m_pSave, &QPushButton::clicked, this, &CRecordSaveDlg::OnSave);
     connect(pCancel, &QPushButton::clicked, this, &CRecordSaveDlg::OnCancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(pContinue);
-    buttons->addWidget(pSave);
+    buttons->addWidget(m_pSave);
     buttons->addWidget(pCancel);
 
     auto* layout = new QVBoxLayout(this);
@@ -232,9 +232,11 @@ void CRecordSaveDlg::Post(int nResult)
     QMetaObject::invokeMethod(this, &CRecordSaveDlg::AnswerPosted, Qt::QueuedConnection);
 }
 
+void CRecordSaveDlg::EnableSave(bool bEnable) { m_pSave->setEnabled(bEnable); }
+
 void CRecordSaveDlg::OnSave()
 {
-    if (m_bAnswered)
+    if (m_bAnswered || !m_pSave->isEnabled())
         return;
     m_answer.strName = m_pName->currentText().left(kMaxText);
     m_answer.strComment = m_pComment->currentText().left(kMaxText);

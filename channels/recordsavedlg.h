@@ -94,6 +94,11 @@ public:
     void DestroyWindow();
     bool HasWindow() const { return m_bHasWindow; }
 
+    // Save can be offered or withheld (greyed, and refused): the window
+    // withholds it until its check point is captured. Offered at first; kept
+    // from one opening to the next.
+    void EnableSave(bool bEnable);
+
     // The answer given since Create, once: every later call, and every call
     // before an answer, gives SAVE_RESULT_NONE. One opening gives one answer;
     // buttons pressed after it change nothing.
@@ -135,6 +140,7 @@ private:
     bool m_bAnswered = false; // since Create
     bool m_bPending = false;  // answered, not taken
     RecordSaveAnswer m_answer;
+    QPushButton* m_pSave;
     QComboBox* m_pName;
     QComboBox* m_pComment;
     QComboBox* m_pConcentration;

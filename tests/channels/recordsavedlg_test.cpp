@@ -195,6 +195,30 @@ TEST(RecordSaveDlg, OneOpeningGivesOneAnswerHoweverOftenTheButtonsArePressed)
     EXPECT_EQ(f.dlg.TakeAnswer().nResult, SAVE_RESULT_NONE);
 }
 
+TEST(RecordSaveDlg, WithheldSaveIsGreyedAndRefused)
+{
+    SaveFixture f;
+    f.dlg.EnableSave(false);
+    f.dlg.Create();
+    f.Type(CRecordSaveDlg::IDC_NAME, "P1");
+    f.Type(CRecordSaveDlg::IDC_CONCENTRATION, "1");
+    auto* save = f.dlg.findChild<QPushButton*>(QString::number(CRecordSaveDlg::IDC_SAVE));
+    EXPECT_FALSE(save->isEnabled());
+    f.dlg.OnSave();
+    EXPECT_EQ(f.dlg.TakeAnswer().nResult, SAVE_RESULT_NONE);
+    // Continue and Cancel stay.
+    f.Click(CRecordSaveDlg::IDC_CONTINUE);
+    EXPECT_EQ(f.dlg.TakeAnswer().nResult, SAVE_RESULT_CONTINUE);
+
+    f.dlg.DestroyWindow();
+    f.dlg.EnableSave(true);
+    f.dlg.Create();
+    f.Type(CRecordSaveDlg::IDC_NAME, "P1");
+    f.Type(CRecordSaveDlg::IDC_CONCENTRATION, "1");
+    f.Click(CRecordSaveDlg::IDC_SAVE);
+    EXPECT_EQ(f.dlg.TakeAnswer().nResult, SAVE_RESULT_SAVE);
+}
+
 TEST(RecordSaveDlg, KeysAndTheCloseBoxAnswerAndTheDialogStays)
 {
     enum How { Escape, CloseBox, EnterInTheNameBox };
