@@ -59,9 +59,10 @@ TEST(ChannelSettingsDlg, OpensWithTheReportedSetPointAndSpeed)
         dlg.open();
         EXPECT_EQ(dlg.GetListSelection(CChannelSettingsDlg::IDC_TEMPERATURE), c.temperatureSel) << int(c.setPoint);
         EXPECT_EQ(dlg.GetListSelection(CChannelSettingsDlg::IDC_STIRRING), c.stirringSel) << int(c.speed);
-        if (c.stirringSel >= 0)
+        if (c.stirringSel >= 0) {
             EXPECT_EQ(List(dlg, CChannelSettingsDlg::IDC_STIRRING)->currentText(),
                       QString::number((c.stirringSel + 1) * 100));
+        }
         EXPECT_EQ(Edit(dlg, CChannelSettingsDlg::IDC_RECORD_LEN)->text(), "300");
         EXPECT_EQ(Edit(dlg, CChannelSettingsDlg::IDC_SND_SGNL_TIME)->text(), "10");
         EXPECT_EQ(Edit(dlg, CChannelSettingsDlg::IDC_RANDOMIZATION)->text(), "6");
