@@ -14,6 +14,7 @@ const TextEntry kTexts[] = {
 #include "res/texts_instrument.inc"
 #include "res/texts_app.inc"
 #include "res/texts_channels.inc"
+#include "res/texts_channelwnd.inc"
 #include "res/texts_view.inc"
 #include "res/texts_output.inc"
 #include "res/texts_procedures.inc"

@@ -1,0 +1,151 @@
+#pragma once
+// The record-save dialog of a channel window: the name, comment and inducer
+// (concentration, name, unit) of the recording just stopped. Its answer, Save,
+// Continue or Cancel, goes back to the window, which does the work.
+#include <QDialog>
+#include <QString>
+
+#include <map>
+
+class QCloseEvent;
+class QComboBox;
+class QPushButton;
+
+namespace zorv {
+
+class CListDataItem;
+
+// Histories of earlier entries; each holds a text or number once. Text
+// histories are ordered by UTF-16 code units.
+using TextHistory = std::map<QString, int>;
+using NumberHistory = std::map<float, int>;
+
+// The per-channel histories, which the view keeps.
+class IChannelHistories {
+public:
+    virtual ~IChannelHistories() = default;
+    virtual TextHistory& Names(int nChannel) = 0;
+    virtual TextHistory& Comments(int nChannel) = 0;
+    // Saved inducers and the seven default ones, all with the value 1.
+    virtual TextHistory& Inducers(int nChannel) = 0;
+    // Saved units have the value 1, the four default units 0.
+    virtual TextHistory& Units(int nChannel) = 0;
+    virtual NumberHistory& Concentrations(int nChannel) = 0;
+};
+
+// The dialog's answers.
+enum : int {
+    SAVE_RESULT_NONE = 0,
+    SAVE_RESULT_SAVE = 1,
+    SAVE_RESULT_CANCEL = 2,
+    SAVE_RESULT_CONTINUE = 1001,
+};
+
+// One answer, with the entries as they stood when Save was pressed.
+struct RecordSaveAnswer {
+    int nResult = SAVE_RESULT_NONE;
+    QString strName;
+    QString strComment;
+    QString strConcentration;
+    QString strInducer;
+    QString strUnit;
+    float fConcentration = 0;
+
+    // The new record's name, comment and parameter block: all zero but the
+    // concentration, and the inducer and unit when they are not empty.
+    void FillRecord(CListDataItem& item) const;
+    // Enters name, comment (an empty one too) and concentration, and inducer
+    // and unit when not empty, each with the value 1.
+    void EnterIntoHistories(IChannelHistories& histories, int nChannel) const;
+};
+
+class CRecordSaveDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum {
+        IDD = 132,
+        IDC_NAME = 1097,
+        IDC_COMMENT = 1098,
+        IDC_CONCENTRATION = 1100,
+        IDC_INDUCER = 1101,
+        IDC_UNIT = 1102,
+        IDC_CANCEL = 1000,
+        IDC_CONTINUE = 1001,
+        IDC_SAVE = 1002,
+    };
+    enum {
+        IDS_INDUCER_FIRST = 32933, // seven default inducers
+        IDS_UNIT_FIRST = 32941,    // four default units
+        IDS_ENTER_NAME = 32880,
+        IDS_ENTER_NUMBER = 33021,
+        IDS_ERROR = 33025,
+    };
+    static constexpr int kMaxText = 254;
+
+    // The owner is the channel window. Without histories (no view) the
+    // boxes stay empty.
+    CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories* pHistories = nullptr);
+
+    // Fills the boxes afresh from the histories and the defaults, with the
+    // caption as title, and shows the dialog. The window calls it at each
+    // Stop: it destroys the dialog's window after every answer.
+    bool Create();
+    // Hides the dialog; an answer not taken yet is dropped.
+    void DestroyWindow();
+    bool HasWindow() const { return m_bHasWindow; }
+
+    // Save can be offered or withheld (greyed, and refused): the window
+    // withholds it until its check point is captured. Offered at first; kept
+    // from one opening to the next.
+    void EnableSave(bool bEnable);
+
+    // The answer given since Create, once: every later call, and every call
+    // before an answer, gives SAVE_RESULT_NONE. One opening gives one answer;
+    // buttons pressed after it change nothing.
+    RecordSaveAnswer TakeAnswer();
+
+    // The entries of the last Save.
+    const QString& GetName() const { return m_answer.strName; }
+    const QString& GetComment() const { return m_answer.strComment; }
+    const QString& GetInducer() const { return m_answer.strInducer; }
+    const QString& GetUnit() const { return m_answer.strUnit; }
+    float GetConcentration() const { return m_answer.fConcentration; }
+
+    // "%d channel" with the channel number, set by the window.
+    QString m_strCaption;
+
+signals:
+    // Delivered from the event loop after each answer, as a posted message
+    // is; the window then calls TakeAnswer.
+    void AnswerPosted();
+
+public slots:
+    void OnSave();
+    void OnContinue();
+    void OnCancel();
+    // Escape.
+    void reject() override;
+
+protected:
+    // The close box answers Cancel; the dialog itself never closes.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void Post(int nResult);
+
+    int m_nChannel;
+    IChannelHistories* m_pHistories;
+    bool m_bHasWindow = false;
+    bool m_bAnswered = false; // since Create
+    bool m_bPending = false;  // answered, not taken
+    RecordSaveAnswer m_answer;
+    QPushButton* m_pSave;
+    QComboBox* m_pName;
+    QComboBox* m_pComment;
+    QComboBox* m_pConcentration;
+    QComboBox* m_pInducer;
+    QComboBox* m_pUnit;
+};
+
+} // namespace zorv
