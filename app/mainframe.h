@@ -49,7 +49,7 @@ public:
     QMenu* GetSubMenu(int nPos) const;
     // The first item with the command id through the whole menu bar (menus
     // before their submenus), null when there is none.
-    QAction* FindMenuItem(int nCommandId) const;
+    QAction* FindMenuItem(int nCommandId) const override;
     // The tool bar's button of the command, null when there is none.
     QAction* FindToolBarButton(int nCommandId) const;
 

@@ -11,6 +11,7 @@
 #include "records/listviewitems.h"
 #include "records/registry.h"
 #include "records/zorvdoc.h"
+#include "tests/support/recordfixtures.h"
 #include "view/signalwnd.h"
 #include "view/zorvview.h"
 
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -35,42 +35,6 @@ constexpr int kRecords = 10;
 constexpr int kShort = 1224;
 constexpr int kDay = 345600;
 
-// An aggregation: the light level rises after the stirring phase, the mean
-// radius swells and falls, both with a little noise.
-CListDataItem Aggregation(int nPoints, int nSeed)
-{
-    CListDataItem r;
-    r.m_strName = QStringLiteral("ADP %1").arg(nSeed);
-    r.m_nFrequency = 4;
-    r.ClearParams();
-    r.SetDose(2.5f);
-    const int c = 24;
-    const double base = 2000 + 37 * nSeed, water = 3000 + 11 * nSeed;
-    const double tau = (nPoints - c) / (4.0 + nSeed % 3);
-    std::vector<double> light(static_cast<size_t>(nPoints)), radius(static_cast<size_t>(nPoints));
-    uint32_t noise = 12345u + uint32_t(nSeed) * 7919u;
-    auto next = [&noise] {
-        noise = noise * 1664525u + 1013904223u;
-        return double(noise >> 8) / double(1u << 24) - 0.5;
-    };
-    for (int i = 0; i < nPoints; ++i) {
-        const double t = std::max(0, i - c) / tau;
-        light[size_t(i)] = base + (0.3 + 0.05 * nSeed) * (water - base) * (1 - std::exp(-t * t)) + 6 * next();
-        radius[size_t(i)] = 1.0 + 1.5 * t * std::exp(1 - t) + 0.03 * next();
-    }
-    const auto [lMin, lMax] = std::minmax_element(light.begin(), light.end());
-    const auto [rMin, rMax] = std::minmax_element(radius.begin(), radius.end());
-    r.SetCurves(
-        nSeed % 4, [&](int, int i) { return light[size_t(i)]; }, *lMax, *lMin,
-        [&](int, int i) { return light[size_t(i)]; }, *lMax, *lMin, [&](int, int i) { return radius[size_t(i)]; },
-        *rMax, *rMin, nPoints);
-    r.m_nCheckPoint = c;
-    r.m_dCheckLightLevel = light[c - 1];
-    r.m_dCheckMeanRadius = radius[c - 1];
-    r.m_dWaterLevel = water;
-    return r;
-}
-
 // A view over ten records, all selected.
 class Scene {
 public:
@@ -79,7 +43,7 @@ public:
         m_view = std::make_unique<CZorvView>(&m_doc);
         m_view->resize(1600, 700);
         for (int k = 0; k < kRecords; ++k)
-            m_doc.GetRecords()->Add(Aggregation(nPoints, k));
+            m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
         m_view->SetRecordCount(kRecords);
         m_view->GetListCtrl()->selectAll();
     }

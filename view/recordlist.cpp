@@ -272,10 +272,10 @@ QVariant CRecordListModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= COL_COUNT)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // Titles start at the left, so that a narrow column shows the start of its
+    // title.
     if (role == Qt::DisplayRole)
         return LoadText(kColumns[section].nTextId);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(kColumns[section].align | Qt::AlignVCenter);
     return QVariant();
 }
 

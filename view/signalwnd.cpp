@@ -23,6 +23,14 @@ enum : int {
     IDS_MEAN_RADIUS = 57354,
 };
 
+// The common ranges of a set of records, from their start values.
+struct Ranges {
+    double lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;
+    int points = 0;
+};
+
+int RangeModeOf(bool bPercent, bool bWhole) { return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW); }
+
 // Doses match when they differ by less than this.
 constexpr double kDoseTolerance = 0.001;
 
@@ -234,24 +242,36 @@ void CSignalWnd::CalcRangesOfSelection(const CRecordListCtrl* pList, ListViewIte
     CalcRangesOfIndexList(&rows, pItems, pLightMax, pLightMin, pRadiusMax, pRadiusMin, pPoints, nMode);
 }
 
+namespace {
+
+// The value axis of a graph: up its left edge.
+AxisDrawParams ValueAxisOf(const CRectL* R, double dLower, double dUpper, int nLabelKind)
+{
+    AxisDrawParams a;
+    a.ptStart = {R->left, R->bottom};
+    a.ptEnd = {R->left, R->top};
+    a.pGraphRect = R;
+    a.nTickLength = 5;
+    a.nLabelKind = nLabelKind;
+    a.dUpper = dUpper;
+    a.dLower = dLower;
+    return a;
+}
+
+} // namespace
+
 void CSignalWnd::DrawAxes(QPainter* dc, const CRectL* R, double dLower, double dUpper, int nSeconds, int nLabelKind,
                           int nStartOffset)
 {
     if (!dc || !R || nSeconds == 0)
         return;
-    AxisDrawParams a;
-    a.ptStart = {R->left, R->bottom};
-    a.ptEnd = {R->right, R->bottom};
-    a.pGraphRect = R;
-    a.nTickLength = 5;
-    a.nSpan = nSeconds;
-    a.nStartOffset = nStartOffset;
-    DrawRecordTimeAxis(dc, &a);
-    a.ptEnd = {R->left, R->top};
-    a.nLabelKind = nLabelKind;
-    a.dUpper = dUpper;
-    a.dLower = dLower;
-    DrawValueAxis(dc, &a);
+    AxisDrawParams time = ValueAxisOf(R, dLower, dUpper, nLabelKind);
+    time.ptEnd = {R->right, R->bottom};
+    time.nSpan = nSeconds;
+    time.nStartOffset = nStartOffset;
+    DrawRecordTimeAxis(dc, &time);
+    const AxisDrawParams value = ValueAxisOf(R, dLower, dUpper, nLabelKind);
+    DrawValueAxis(dc, &value);
 }
 
 void CSignalWnd::DrawNormBand(QPainter* dc, const CRectL* R, double dLower, double dUpper, int nSeconds,
@@ -259,13 +279,7 @@ void CSignalWnd::DrawNormBand(QPainter* dc, const CRectL* R, double dLower, doub
 {
     if (!dc || !R || nSeconds == 0)
         return;
-    AxisDrawParams a;
-    a.ptStart = {R->left, R->bottom};
-    a.ptEnd = {R->left, R->top};
-    a.pGraphRect = R;
-    a.nLabelKind = nLabelKind;
-    a.dUpper = dUpper;
-    a.dLower = dLower;
+    const AxisDrawParams a = ValueAxisOf(R, dLower, dUpper, nLabelKind);
     DrawValueAxisWithBand(dc, &a, &dBandLow, &dBandHigh, colour);
 }
 
@@ -418,45 +432,28 @@ void CSignalWnd::DrawNormMarkerAtMaximum(const NormDrawParams& q, bool bLight, b
     DrawNormMarker(q, bLight ? cp.nLightMaxIndex : cp.nRadiusMaxIndex, bLight, bValueMode);
 }
 
-namespace {
-
-template <class Draw, class DrawAtMax>
-void ForNormPoints(const NormDrawParams& q, Draw draw, DrawAtMax atMax)
+void CSignalWnd::DrawNormPoints(const NormDrawParams& q, bool bValueMode)
 {
+    if (!q.pBand)
+        return;
     const CNormBand& b = *q.pBand;
     if (q.nCurveBits & 2) {
         if (b.bShowMeanRdsMax)
-            atMax(false);
+            DrawNormMarkerAtMaximum(q, false, bValueMode);
         if (b.bShowNormValue && b.bShowMeanRds)
-            draw(q.nNormPoint, false);
+            DrawNormMarker(q, q.nNormPoint, false, bValueMode);
     }
     if (q.nCurveBits & 1) {
         if (b.bShowLightCntMax)
-            atMax(true);
+            DrawNormMarkerAtMaximum(q, true, bValueMode);
         if (b.bShowNormValue && b.bShowLightCnt)
-            draw(q.nNormPoint, true);
+            DrawNormMarker(q, q.nNormPoint, true, bValueMode);
     }
 }
 
-} // namespace
+void CSignalWnd::DrawNormMarkers(NormDrawParams q) { DrawNormPoints(q, false); }
 
-void CSignalWnd::DrawNormMarkers(NormDrawParams q)
-{
-    if (!q.pBand)
-        return;
-    ForNormPoints(
-        q, [&](int a, bool bLight) { DrawNormMarker(q, a, bLight, false); },
-        [&](bool bLight) { DrawNormMarkerAtMaximum(q, bLight, false); });
-}
-
-void CSignalWnd::DrawNormValues(NormDrawParams q)
-{
-    if (!q.pBand)
-        return;
-    ForNormPoints(
-        q, [&](int a, bool bLight) { DrawNormMarker(q, a, bLight, true); },
-        [&](bool bLight) { DrawNormMarkerAtMaximum(q, bLight, true); });
-}
+void CSignalWnd::DrawNormValues(NormDrawParams q) { DrawNormPoints(q, true); }
 
 void CSignalWnd::DrawGraph(const GraphDrawParams* p)
 {
@@ -495,11 +492,11 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
     const QPen entry = dc.pen();
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
 
-    double lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;
-    int points = 0;
-    const int nMode = p->bWholeRecord ? RANGE_WHOLE : (p->bPercent ? RANGE_PERCENT : RANGE_RAW);
-    CalcRangesOfIndexList(&list, pItems, &lmax, &lmin, &rmax, &rmin, &points, nMode);
-    const int seconds = points / pps;
+    Ranges rg;
+    CalcRangesOfIndexList(&list, pItems, &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin, &rg.points,
+                          RangeModeOf(p->bPercent, p->bWholeRecord));
+    double &lmax = rg.lmax, &lmin = rg.lmin, &rmax = rg.rmax, &rmin = rg.rmin;
+    const int points = rg.points, seconds = points / pps;
 
     CNormBand band;
     band.SetFromIndexList(&list, pItems, m_pView);
@@ -580,8 +577,8 @@ namespace {
 
 // The flags of the window's drawing, from the view.
 struct WindowFlags {
-    bool bImported, bPercent, bWhole, bSmoothing;
-    int pps;
+    bool bImported = false, bPercent = false, bWhole = false, bSmoothing = false;
+    int pps = 4;
 };
 WindowFlags FlagsOf(const CZorvView& v)
 {
@@ -592,6 +589,18 @@ WindowFlags FlagsOf(const CZorvView& v)
     f.bSmoothing = v.m_bSmoothing && !f.bImported;
     f.pps = f.bImported ? 1 : 4;
     return f;
+}
+
+// The view's document while it shows curves (none before the first selection
+// change), with the window's flags; texts go on a transparent background.
+CZorvDoc* ShownDocument(const CZorvView* pView, QPainter& dc, WindowFlags& f)
+{
+    CZorvDoc* pDoc = pView ? pView->GetDocument() : nullptr;
+    if (!pDoc || !pDoc->m_bCurvesShown)
+        return nullptr;
+    f = FlagsOf(*pView);
+    dc.setBackgroundMode(Qt::TransparentMode);
+    return pDoc;
 }
 
 bool SameNorms(const std::vector<NormLimit>& a, const std::vector<NormLimit>& b)
@@ -667,13 +676,12 @@ CSignalWnd::PictureKey CSignalWnd::CurrentKey(int cx, int cy, const QFont& font)
 void CSignalWnd::DrawGraphs(QPainter& dc, int cx, int cy)
 {
     dc.fillRect(QRect(0, 0, cx, cy), Qt::white);
-    CZorvDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
-    if (!pDoc || !pDoc->m_bCurvesShown)
+    WindowFlags f;
+    CZorvDoc* pDoc = ShownDocument(m_pView, dc, f);
+    if (!pDoc)
         return;
-    const WindowFlags f = FlagsOf(*m_pView);
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     const QPen entry = dc.pen();
-    dc.setBackgroundMode(Qt::TransparentMode);
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
     const Layout l = LayoutFor(cx, cy, H);
     GraphDrawParams g;
@@ -702,22 +710,20 @@ void CSignalWnd::DrawGraphs(QPainter& dc, int cx, int cy)
 
 void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
 {
-    CZorvDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
-    if (!pDoc || !pDoc->m_bCurvesShown)
+    WindowFlags f;
+    CZorvDoc* pDoc = ShownDocument(m_pView, dc, f);
+    if (!pDoc)
         return;
-    const WindowFlags f = FlagsOf(*m_pView);
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     const QPen entry = dc.pen();
-    dc.setBackgroundMode(Qt::TransparentMode);
-    double lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;
-    int points = 0;
-    const int nMode = f.bWhole ? RANGE_WHOLE : (f.bPercent ? RANGE_PERCENT : RANGE_RAW);
-    CalcRangesOfSelection(m_pView->GetListCtrl(), pDoc->GetRecords(), &lmax, &lmin, &rmax, &rmin, &points, nMode);
+    Ranges rg;
+    CalcRangesOfSelection(m_pView->GetListCtrl(), pDoc->GetRecords(), &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin,
+                          &rg.points, RangeModeOf(f.bPercent, f.bWhole));
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
     int nRow = 0;
     for (int i : m_pView->GetListCtrl()->SelectedRows())
-        DrawCursorValues(dc, i, points, nRow, lmax, lmin, rmax, rmin, cx, cy, H, f.bPercent, f.bWhole, f.bSmoothing,
-                         f.pps);
+        DrawCursorValues(dc, i, rg.points, nRow, rg.lmax, rg.lmin, rg.rmax, rg.rmin, cx, cy, H, f.bPercent, f.bWhole,
+                         f.bSmoothing, f.pps);
     dc.setPen(entry);
 }
 

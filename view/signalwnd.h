@@ -121,8 +121,10 @@ public:
     void DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int nGraph, const CRectL* pRect, double dLower,
                          double dUpper, int nPoints, int nCurveKind, int nColorMode, int nOrdinal, int nPenWidth,
                          bool bSmoothing);
+    // The grey markers, or the values, at the maximum and at the norm time.
     void DrawNormMarkers(NormDrawParams q);
     void DrawNormValues(NormDrawParams q);
+    void DrawNormPoints(const NormDrawParams& q, bool bValueMode);
     void DrawNormMarkerAtMaximum(const NormDrawParams& q, bool bLight, bool bValueMode);
     void DrawNormMarker(const NormDrawParams& q, int a, bool bLight, bool bValueMode);
     static int CountSelectedItems(const CRecordListCtrl* pList);

@@ -13,8 +13,6 @@
 #include <QDragEnterEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QThread>
@@ -33,19 +31,6 @@ enum : int {
 
 constexpr double kMinListShare = 0.05;
 constexpr double kMaxListShare = 0.95;
-
-QAction* FindAction(const QList<QAction*>& actions, int nCommandId)
-{
-    for (QAction* a : actions) {
-        if (QMenu* sub = a->menu()) {
-            if (QAction* found = FindAction(sub->actions(), nCommandId))
-                return found;
-        } else if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == nCommandId) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -178,8 +163,7 @@ void CZorvView::RegisterCommands()
 
 void CZorvView::SetMenuCheck(int nCommandId, bool bChecked)
 {
-    QMenuBar* bar = m_pFrame ? m_pFrame->GetFrameMenuBar() : nullptr;
-    QAction* a = bar ? FindAction(bar->actions(), nCommandId) : nullptr;
+    QAction* a = m_pFrame ? m_pFrame->FindMenuItem(nCommandId) : nullptr;
     if (!a)
         return;
     a->setCheckable(true);

@@ -51,6 +51,8 @@ public:
     // asked for when a menu opens.
     virtual void SetCommandHandler(int nCommandId, std::function<void()> handler) = 0;
     virtual void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) = 0;
+    // The first menu item of the command, null when there is none.
+    virtual QAction* FindMenuItem(int nCommandId) const = 0;
 };
 
 class CZorvView : public QWidget, public IZorvDocView {

@@ -1,6 +1,6 @@
 #pragma once
-// Records with curves shaped like real aggregations, a profile and prompt of
-// their own per test, and a view over a document of such records.
+// A profile and prompt of their own per test, and a view over a document of
+// records.
 #include "lib/filedialogs.h"
 #include "records/zorvdoc.h"
 #include "tests/support/recordfixtures.h"
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace zorv::test {
-
-// A measurement (or other type) of nPoints points whose light level rises
-// like an aggregation after the check point and whose mean radius swells and
-// falls; levels at the check point and the water level are set to match.
-// nSeed varies the shape and the noise.
-CListDataItem MakeAggregation(int nType, int nPoints, int nSeed, float dose = 2.5f);
 
 class ViewSandbox : public IFileDialogs {
 public:

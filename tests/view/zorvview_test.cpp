@@ -200,7 +200,7 @@ public:
         for (int id : {ID_WATCH_TAIL, ID_DEBUG_COUNTER, ID_DEBUG_LED, ID_FILTER_OFF, ID_WF_ON_LIGHT})
             debug->addAction(QString::number(id))->setData(id);
     }
-    QAction* Item(int id)
+    QAction* FindMenuItem(int id) const override
     {
         for (QMenu* m : m_bar.findChildren<QMenu*>())
             for (QAction* a : m->actions())
@@ -210,7 +210,7 @@ public:
     }
     bool Checked(int id)
     {
-        QAction* a = Item(id);
+        QAction* a = FindMenuItem(id);
         return a && a->isChecked();
     }
     void Run(int id) { m_commands.at(id)(); }
@@ -288,12 +288,12 @@ TEST(ViewTest, DisplayCommandsAndTheirCheckMarks)
         }
     }
     EXPECT_FALSE(frame.Checked(ID_UNCALIBRATED));
-    EXPECT_FALSE(frame.Item(ID_WATCH_TAIL)->isCheckable());
+    EXPECT_FALSE(frame.FindMenuItem(ID_WATCH_TAIL)->isCheckable());
 
     // A menu that opens asks the state again.
     v.m_bUncalibrated = 1;
-    frame.m_updates.at(ID_UNCALIBRATED)(frame.Item(ID_UNCALIBRATED));
-    frame.m_updates.at(ID_CALIBRATED)(frame.Item(ID_CALIBRATED));
+    frame.m_updates.at(ID_UNCALIBRATED)(frame.FindMenuItem(ID_UNCALIBRATED));
+    frame.m_updates.at(ID_CALIBRATED)(frame.FindMenuItem(ID_CALIBRATED));
     EXPECT_TRUE(frame.Checked(ID_UNCALIBRATED));
     EXPECT_FALSE(frame.Checked(ID_CALIBRATED));
 
