@@ -293,6 +293,7 @@ CRecordListCtrl::CRecordListCtrl(CRecordListModel* pModel, QWidget* parent)
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setTextElideMode(Qt::ElideRight);
     for (int c = 0; c < CRecordListModel::COL_COUNT; ++c)
         horizontalHeader()->resizeSection(c, kColumns[c].nWidth);

@@ -101,6 +101,9 @@ public:
 
     CRecordListCtrl* GetListCtrl() const { return m_list; }
     CSignalWnd* GetSignalWnd() const { return m_wndSignal; }
+    // The slope dialog lives with the view; its fields show the settings
+    // last confirmed.
+    CSlopeParamsDlg* GetSlopeDlg() const { return m_dlgSlope; }
     // True once the first-second Open command has run.
     bool IsStartupOpenDone() const { return m_bStartupOpenDone; }
 
@@ -213,8 +216,10 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+    // Timer 1 (a second): the document's Open once, a second after start.
     void OnTimer(int nIDEvent);
+
+private:
     void OnInitialUpdate();
     void CreateStatusPanes();
     void RegisterCommands();
