@@ -51,7 +51,7 @@ public:
     QMenu* GetSubMenu(int nPos) const;
     // The first item with the command id through the whole menu bar (menus
     // before their submenus), null when there is none.
-    QAction* FindMenuItem(int nCommandId) const;
+    QAction* FindMenuItem(int nCommandId) const override;
     // The tool bar's button of the command, null when there is none.
     QAction* FindToolBarButton(int nCommandId) const;
 
@@ -62,8 +62,8 @@ public:
 
     // Command routing: a handler per command id; a command without one does
     // nothing. A state handler is asked when a menu opens.
-    void SetCommandHandler(int nCommandId, std::function<void()> handler);
-    void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler);
+    void SetCommandHandler(int nCommandId, std::function<void()> handler) override;
+    void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) override;
     void OnCommand(int nCommandId);
     // The tool bar's buttons take their commands' state: a state handler
     // decides, else a button is enabled while its command has a handler.

@@ -1,77 +1,271 @@
 #include "view/zorvview.h"
 
-#include <QAbstractTableModel>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include "lib/prompt.h"
+#include "records/listviewitems.h"
+#include "records/recordslock.h"
+#include "res/commandids.h"
+#include "res/texts.h"
+#include "view/signalwnd.h"
+#include "view/slopeparamsdlg.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDragEnterEvent>
 #include <QItemSelectionModel>
-#include <QTableView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
 #include <QThread>
 #include <QTimerEvent>
+#include <QUrl>
+
+#include <mutex>
 
 namespace zorv {
+namespace {
 
-// Owner-data rows: row i is the record at display index i of the document.
-class CRecordListModel : public QAbstractTableModel {
-public:
-    explicit CRecordListModel(CZorvDoc* pDoc, QObject* parent)
-        : QAbstractTableModel(parent), m_pDoc(pDoc) {}
-
-    void SetRowCount(int n)
-    {
-        beginResetModel();
-        m_nRows = std::max(0, n);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_nRows; }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !m_pDoc || !index.isValid())
-            return QVariant();
-        const ListViewItems* pList = m_pDoc->GetRecords();
-        const CListDataItem* pItem = pList ? pList->GetAt(index.row()) : nullptr;
-        return pItem ? QVariant(pItem->m_strName) : QVariant();
-    }
-
-private:
-    CZorvDoc* m_pDoc;
-    int m_nRows = 0;
+enum : int {
+    IDS_CHANNEL_CAPTION = 33000,
+    IDS_PANE_FAILED = 21306,
 };
+
+constexpr double kMinListShare = 0.05;
+constexpr double kMaxListShare = 0.95;
+
+} // namespace
 
 CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent)
     : QWidget(parent), m_pDocument(pDoc)
 {
+    setObjectName(QStringLiteral("CZorvView"));
     m_pModel = new CRecordListModel(pDoc, this);
-    m_list = new QTableView(this);
-    m_list->setModel(m_pModel);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->horizontalHeader()->setVisible(false);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->verticalHeader()->setVisible(false);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
+    m_list = new CRecordListCtrl(m_pModel, this);
+    m_wndSignal = new CSignalWnd(this, this);
+    setFocusProxy(m_list);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnItemChanged(); });
+
+    g_settings.LoadNormLimits(m_arrNormLimits, m_bShowNormLimits, m_crNormLimits);
+    m_dlgSlope = new CSlopeParamsDlg(this, this); // reads the slope settings
 
     if (m_pDocument)
         m_pDocument->SetView(this);
+    OnCalibrated();
+    for (int& mode : m_nChannelMode)
+        mode = 0;
     m_timeStart = QDateTime::currentSecsSinceEpoch();
     m_timer1.start(1000, this);
+    OnShow100();
 }
 
 CZorvView::~CZorvView()
 {
     if (m_pDocument && m_pDocument->GetView() == this)
         m_pDocument->SetView(nullptr);
+    // The status bar may have gone first and taken them along.
+    delete m_pDeviceText.data();
+    for (int ch = 0; ch < 4; ++ch) {
+        delete m_pTemperature[ch].data();
+        delete m_pStirring[ch].data();
+        delete m_pChannelLabel[ch].data();
+    }
+}
+
+void CZorvView::SetFrame(IViewFrame* pFrame)
+{
+    m_pFrame = pFrame;
+    if (m_pFrame)
+        OnInitialUpdate();
+}
+
+void CZorvView::OnInitialUpdate()
+{
+    if (!m_pDeviceText)
+        CreateStatusPanes();
+    RegisterCommands();
+    SetMenuCheck(ID_CALIBRATED, !m_bUncalibrated);
+    SetMenuCheck(ID_UNCALIBRATED, m_bUncalibrated);
+    SetMenuCheck(ID_SHOW_100, m_bShow100);
+}
+
+void CZorvView::CreateStatusPanes()
+{
+    IStatusPanes* bar = m_pFrame->GetStatusPanes();
+    if (!bar)
+        return;
+    bar->SetMinHeight(23);
+    bar->SetPaneWidth(0, 100);
+    int nPos = 1;
+    // One pane after the other; a failure ends the sequence.
+    auto addPane = [&](QPointer<QLabel>& pane, unsigned nID, const QString& text, int cx) {
+        auto* label = new QLabel(text);
+        label->setObjectName(QString::number(nID));
+        if (!bar->AddIndicator(nID, nPos)) {
+            delete label;
+            AfxMessageBox(LoadText(IDS_PANE_FAILED), MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        const int nIndex = bar->CommandToIndex(nID);
+        if (nIndex < 0) {
+            delete label;
+            return false;
+        }
+        bar->SetPaneWidth(nIndex, cx);
+        bar->AddControl(label, nID, false);
+        pane = label;
+        ++nPos;
+        return true;
+    };
+    if (!addPane(m_pDeviceText, ID_DEVICE_TEXT, QString(), 150))
+        return;
+    for (int ch = 0; ch < 4; ++ch) {
+        const QString caption = ch == 0 ? LoadText(IDS_CHANNEL_CAPTION).replace(QLatin1String("%d"), QLatin1String("1"))
+                                        : QString::asprintf("%i:", ch + 1);
+        if (!addPane(m_pChannelLabel[ch], ID_CHANNEL_LABEL + ch, caption, ch == 0 ? 70 : 10) ||
+            !addPane(m_pTemperature[ch], ID_TEMPERATURE + ch, QString(), 25) ||
+            !addPane(m_pStirring[ch], ID_STIRRING + ch, QString(), 35))
+            return;
+    }
+}
+
+void CZorvView::RegisterCommands()
+{
+    // The frame may keep a handler longer than the view lives.
+    const QPointer<CZorvView> self(this);
+    auto command = [&](int nId, void (CZorvView::*fn)()) {
+        m_pFrame->SetCommandHandler(nId, [self, fn] {
+            if (self)
+                (self.data()->*fn)();
+        });
+    };
+    auto check = [&](int nId, std::function<bool(const CZorvView&)> state) {
+        m_pFrame->SetUpdateHandler(nId, [self, state](QAction* a) {
+            if (!self)
+                return;
+            a->setCheckable(true);
+            a->setChecked(state(*self));
+        });
+    };
+    command(ID_CALIBRATED, &CZorvView::OnCalibrated);
+    command(ID_UNCALIBRATED, &CZorvView::OnUncalibrated);
+    command(ID_SHOW_100, &CZorvView::OnShow100);
+    command(ID_WATCH_TAIL, &CZorvView::OnWatchTail);
+    command(ID_FILTER_OFF, &CZorvView::OnFilterOff);
+    command(ID_WF_ON_LIGHT, &CZorvView::OnWillebrandOnLight);
+    command(ID_SLOPE, &CZorvView::OnSlope);
+    check(ID_CALIBRATED, [](const CZorvView& v) { return !v.m_bUncalibrated; });
+    check(ID_UNCALIBRATED, [](const CZorvView& v) { return v.m_bUncalibrated != 0; });
+    check(ID_SHOW_100, [](const CZorvView& v) { return v.m_bShow100 != 0; });
+    check(ID_FILTER_OFF, [](const CZorvView& v) { return !v.m_bSmoothing; });
+    check(ID_WF_ON_LIGHT, [](const CZorvView& v) { return !v.m_bWillebrandOnRadius; });
+}
+
+void CZorvView::SetMenuCheck(int nCommandId, bool bChecked)
+{
+    QAction* a = m_pFrame ? m_pFrame->FindMenuItem(nCommandId) : nullptr;
+    if (!a)
+        return;
+    a->setCheckable(true);
+    a->setChecked(bChecked);
+}
+
+void CZorvView::OnCalibrated()
+{
+    m_bUncalibrated = 0;
+    SetMenuCheck(ID_CALIBRATED, true);
+    SetMenuCheck(ID_UNCALIBRATED, false);
+    InvalidateCurves();
+}
+
+void CZorvView::OnUncalibrated()
+{
+    m_bUncalibrated = 1;
+    SetMenuCheck(ID_CALIBRATED, false);
+    SetMenuCheck(ID_UNCALIBRATED, true);
+    InvalidateCurves();
+}
+
+void CZorvView::OnShow100()
+{
+    m_bShow100 = m_bShow100 ? 0 : 1;
+    SetMenuCheck(ID_SHOW_100, m_bShow100);
+    InvalidateCurves();
+}
+
+void CZorvView::OnWatchTail()
+{
+    m_bWholeRecord = m_bWholeRecord ? 0 : 1;
+    InvalidateCurves();
+}
+
+void CZorvView::OnFilterOff()
+{
+    m_bSmoothing = m_bSmoothing ? 0 : 1;
+    SetMenuCheck(ID_FILTER_OFF, !m_bSmoothing);
+    InvalidateCurves();
+}
+
+void CZorvView::OnWillebrandOnLight()
+{
+    m_bWillebrandOnRadius = m_bWillebrandOnRadius ? 0 : 1;
+    SetMenuCheck(ID_WF_ON_LIGHT, !m_bWillebrandOnRadius);
+}
+
+void CZorvView::OnSlope() { m_dlgSlope->DoModal(); }
+
+void CZorvView::LoadSlopeSettings()
+{
+    m_nSlopeHalfInterval = g_settings.GetDeviceProfileInt(profile::SlopeHalfInterval);
+    m_nWillebrandHalf1 = g_settings.GetDeviceProfileInt(profile::FirstSlopeHalfInterval);
+    m_nWillebrandHalf2 = g_settings.GetDeviceProfileInt(profile::SecondSlopeHalfInterval);
+}
+
+void CZorvView::SaveSlopeSettings()
+{
+    g_settings.WriteDeviceProfileInt(profile::SlopeHalfInterval, 0, m_nSlopeHalfInterval);
+    g_settings.WriteDeviceProfileInt(profile::FirstSlopeHalfInterval, 0, m_nWillebrandHalf1);
+    g_settings.WriteDeviceProfileInt(profile::SecondSlopeHalfInterval, 0, m_nWillebrandHalf2);
+}
+
+void CZorvView::InvalidateCurves()
+{
+    m_curveCache.Clear();
+    ++m_nCurveGeneration;
+    UpdateCurves();
+}
+
+void CZorvView::UpdateCurves()
+{
+    if (m_wndSignal)
+        m_wndSignal->update();
+}
+
+bool CZorvView::CalcCurveParameters(int nIndex, int pps, bool bWholeRecord, bool bNormalise, bool bSmoothing,
+                                    int nHalfInterval, CurveParams* res)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+    ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+    const CListDataItem* r = pList ? pList->GetAt(nIndex) : nullptr;
+    if (!r || !res)
+        return false;
+    return m_curveCache.CalcCurveParameters(nIndex, *r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval,
+                                            res);
 }
 
 void CZorvView::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_timer1.timerId()) {
-        QWidget::timerEvent(event);
+    if (event->timerId() == m_timer1.timerId()) {
+        OnTimer(1);
         return;
     }
+    QWidget::timerEvent(event);
+}
+
+void CZorvView::OnTimer(int nIDEvent)
+{
+    if (nIDEvent != 1)
+        return;
     // So that a document is always open: once, a second after start. The
     // dialog is modal inside this tick; ticks meanwhile do not open it again.
     if (!m_bStartupOpenDone && QDateTime::currentSecsSinceEpoch() - m_timeStart >= 1) {
@@ -83,38 +277,78 @@ void CZorvView::timerEvent(QTimerEvent* event)
 
 void CZorvView::SetImportedMode(bool bImported) { m_bImported = bImported ? 1 : 0; }
 
+void CZorvView::OnItemChanged()
+{
+    const std::vector<int> rows = m_list->SelectedRows();
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+        m_colorSlots.Update(rows, [pList](int row) { return pList ? pList->GetAt(row) : nullptr; });
+    }
+    if (m_pDocument)
+        m_pDocument->m_bCurvesShown = 1;
+    m_wndSignal->SetCursorMode(0);
+    m_wndSignal->update();
+    m_list->viewport()->update();
+}
+
+void CZorvView::ReassignColors()
+{
+    const std::vector<int> rows = m_list->SelectedRows();
+    std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+    ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+    m_colorSlots.Clear(pList);
+    m_colorSlots.Update(rows, [pList](int row) { return pList ? pList->GetAt(row) : nullptr; });
+}
+
 void CZorvView::SetRecordCount(int nCount)
 {
     // The counter and shape workers set it too: the list is changed on the
     // user-interface thread only, and the worker does not wait for it.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, nCount] { m_pModel->SetRowCount(nCount); }, Qt::QueuedConnection);
+        const QPointer<CZorvView> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, nCount] {
+                if (self)
+                    self->SetRecordCount(nCount);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    m_pModel->SetRowCount(nCount);
+    if (m_pModel->SetRowCount(nCount)) {
+        // Rows went or the list was emptied: what the rows stood for is gone.
+        m_curveCache.Clear();
+        ++m_nCurveGeneration;
+        ReassignColors();
+    }
+    UpdateCurves();
 }
 
 void CZorvView::ShowCurrentRecord(int nRow)
 {
     m_list->setFocus();
-    if (nRow < 0 || nRow >= m_pModel->rowCount(QModelIndex()))
-        return;
-    const QModelIndex index = m_pModel->index(nRow, 0);
-    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
-    m_list->scrollTo(index);
+    // Another file's records: every row, colour and kept curve anew.
+    m_pModel->Reload();
+    m_curveCache.Clear();
+    ++m_nCurveGeneration;
+    ReassignColors();
+    if (nRow >= 0 && nRow < m_pModel->rowCount()) {
+        const QModelIndex index = m_pModel->index(nRow, 0);
+        m_list->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_list->scrollTo(index);
+    }
+    UpdateCurves();
 }
 
 int CZorvView::GetFirstSelectedRecord()
 {
-    int nFirst = -1;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        if (nFirst < 0 || index.row() < nFirst)
-            nFirst = index.row();
-    return nFirst;
+    const std::vector<int> rows = m_list->SelectedRows();
+    return rows.empty() ? -1 : rows.front();
 }
 
-void CZorvView::RedrawCurves() {}
+void CZorvView::RedrawCurves() { InvalidateCurves(); }
 
 void CZorvView::LeaveImportedMode()
 {
@@ -132,6 +366,109 @@ void CZorvView::AddToRecentFileList(const QString& path)
 {
     if (m_fnRecent)
         m_fnRecent(path);
+}
+
+int CZorvView::SplitterX() const { return int(width() * m_dListShare); }
+
+bool CZorvView::IsInSplitter(int x) const
+{
+    const int x0 = SplitterX();
+    return x >= x0 && x < x0 + kSplitterWidth;
+}
+
+void CZorvView::RecalcLayout()
+{
+    const int x = SplitterX(), cy = height();
+    m_list->setGeometry(0, 0, x, cy);
+    m_wndSignal->setGeometry(x + kSplitterWidth, 0, width() - x - kSplitterWidth, cy);
+    update();
+}
+
+void CZorvView::SetListShare(double dShare)
+{
+    m_dListShare = std::clamp(dShare, kMinListShare, kMaxListShare);
+    RecalcLayout();
+}
+
+void CZorvView::resizeEvent(QResizeEvent*) { RecalcLayout(); }
+
+void CZorvView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    // The bar's 3D frame: light top and left, shadow bottom and right.
+    const int x0 = SplitterX(), x1 = x0 + kSplitterWidth - 1, y1 = height() - 1;
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(x0, 0, x1, 0);
+    p.drawLine(x0, 0, x0, y1);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(x0, y1, x1, y1);
+    p.drawLine(x1, 0, x1, y1);
+}
+
+void CZorvView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && IsInSplitter(int(event->position().x())))
+        m_nDragMode = 1;
+    QWidget::mousePressEvent(event);
+}
+
+void CZorvView::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = int(event->position().x());
+    if (IsInSplitter(x) || m_nDragMode)
+        setCursor(Qt::SizeHorCursor);
+    else
+        unsetCursor();
+    if (m_nDragMode == 1 && width() > 0)
+        SetListShare(double(x) / width());
+    update();
+}
+
+void CZorvView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_nDragMode = 0;
+    unsetCursor();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CZorvView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void CZorvView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void CZorvView::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    OnDropFiles(paths);
+}
+
+void CZorvView::OnDropFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (m_pDocument)
+            m_pDocument->OpenDocument(path);
 }
 
 } // namespace zorv

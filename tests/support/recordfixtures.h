@@ -14,6 +14,13 @@ namespace zorv::test {
 // times and levels set, and for type 4 nRaw raw samples.
 CListDataItem MakeRecord(int nType, int nPoints, int nRaw = 0);
 
+// A record of the type with nPoints points whose light level rises like an
+// aggregation after the check point (point 24 or earlier) and whose mean
+// radius swells and falls, both with a little noise; the levels at the check
+// point and the water level match. A type-4 record gets 3200 raw samples per
+// point. nSeed varies the shape and the noise.
+CListDataItem MakeAggregation(int nType, int nPoints, int nSeed, float dose = 2.5f);
+
 // Appends little-endian fields.
 class Bytes {
 public:

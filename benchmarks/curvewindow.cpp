@@ -1,0 +1,163 @@
+// Painting the curve window at 1000 x 700 with ten selected records of 1,224
+// and of 345,600 points (a day), cold (the first paint after the records or
+// the display changed) and warm (a repaint, as while the cursor moves), and
+// the day's records drawn with every vertex and everything computed afresh.
+// A warm paint keeps the picture of the graphs; the graphs drawn again from
+// the kept curves (smoothed curves, extremes, merged vertices) are timed too.
+// BM_CurveWindowRatios times all sides in every run and reports
+//   warm_day_over_warm_short      (target: at most 3)
+//   literal_day_over_warm_day     (target: at least 20)
+//   graphs_day_over_graphs_short  and  literal_day_over_graphs_day
+#include "records/listviewitems.h"
+#include "records/registry.h"
+#include "records/zorvdoc.h"
+#include "tests/support/recordfixtures.h"
+#include "view/signalwnd.h"
+#include "view/zorvview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace zorv;
+
+namespace {
+
+constexpr int kRecords = 10;
+constexpr int kShort = 1224;
+constexpr int kDay = 345600;
+
+// A view over ten records, all selected.
+class Scene {
+public:
+    explicit Scene(int nPoints) : m_image(1000, 700, QImage::Format_RGB32)
+    {
+        m_view = std::make_unique<CZorvView>(&m_doc);
+        m_view->resize(1600, 700);
+        for (int k = 0; k < kRecords; ++k)
+            m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
+        m_view->SetRecordCount(kRecords);
+        m_view->GetListCtrl()->selectAll();
+    }
+    // Seconds for one paint of the window's picture, as the window paints it
+    // (bKept false: its graphs drawn again from the kept curves).
+    double Paint(bool bCold, bool bLiteral, bool bKept = true)
+    {
+        CSignalWnd* w = m_view->GetSignalWnd();
+        w->SetLiteralDrawing(bLiteral);
+        if (bCold)
+            m_view->InvalidateCurves();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (bKept) {
+            w->PaintWindow(m_image);
+        } else {
+            QPainter p(&m_image);
+            p.setPen(MakePen(Qt::black, 1));
+            w->DrawContents(p, m_image.width(), m_image.height());
+        }
+        benchmark::DoNotOptimize(m_image.constBits());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+
+private:
+    CZorvDoc m_doc;
+    std::unique_ptr<CZorvView> m_view;
+    QImage m_image;
+};
+
+// Made when first needed, gone before the application object.
+std::unique_ptr<Scene> g_short, g_day;
+
+Scene& SceneOf(int nPoints)
+{
+    std::unique_ptr<Scene>& s = nPoints == kShort ? g_short : g_day;
+    if (!s)
+        s = std::make_unique<Scene>(nPoints);
+    return *s;
+}
+
+// Modes: 0 cold, 1 warm, 2 the graphs drawn again from the kept curves (as
+// when the picture of the graphs cannot be kept), 3 literal.
+void BM_CurveWindowPaint(benchmark::State& state)
+{
+    Scene& scene = SceneOf(int(state.range(0)));
+    const int nMode = int(state.range(1));
+    const bool bLiteral = nMode == 3, bKept = nMode != 2;
+    scene.Paint(false, bLiteral, bKept); // what the warm cases keep
+    for (auto _ : state)
+        state.SetIterationTime(scene.Paint(nMode == 0, bLiteral, bKept));
+}
+BENCHMARK(BM_CurveWindowPaint)
+    ->ArgNames({"points", "cold0_warm1_graphs2_literal3"})
+    ->Args({kShort, 0})
+    ->Args({kShort, 1})
+    ->Args({kShort, 2})
+    ->Args({kDay, 0})
+    ->Args({kDay, 1})
+    ->Args({kDay, 2})
+    ->Args({kDay, 3})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+struct Ratios {
+    double warm = 0, literal = 0, graphs = 0, literalGraphs = 0;
+} g_ratios;
+
+void BM_CurveWindowRatios(benchmark::State& state)
+{
+    Scene& shortScene = SceneOf(kShort);
+    Scene& dayScene = SceneOf(kDay);
+    shortScene.Paint(false, false);
+    dayScene.Paint(false, false);
+    double tShort = 0, tDay = 0, tShortGraphs = 0, tDayGraphs = 0, tLiteral = 0;
+    for (auto _ : state) {
+        // Warm paints are short: many of them against one literal paint.
+        for (int k = 0; k < 20; ++k) {
+            tShort += shortScene.Paint(false, false) / 20;
+            tDay += dayScene.Paint(false, false) / 20;
+            tShortGraphs += shortScene.Paint(false, false, false) / 20;
+            tDayGraphs += dayScene.Paint(false, false, false) / 20;
+        }
+        tLiteral += dayScene.Paint(false, true);
+        state.SetIterationTime(tLiteral);
+    }
+    g_ratios = {tDay / tShort, tLiteral / tDay, tDayGraphs / tShortGraphs, tLiteral / tDayGraphs};
+    state.counters["warm_day_over_warm_short"] = g_ratios.warm;
+    state.counters["literal_day_over_warm_day"] = g_ratios.literal;
+    state.counters["graphs_day_over_graphs_short"] = g_ratios.graphs;
+    state.counters["literal_day_over_graphs_day"] = g_ratios.literalGraphs;
+}
+BENCHMARK(BM_CurveWindowRatios)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The view reads and writes its settings: a profile of its own.
+    QTemporaryDir profile;
+    Registry::SetBaseFolder(profile.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_short.reset();
+    g_day.reset();
+    if (g_ratios.warm > 0)
+        std::printf("warm repaint, a day over 1,224 points: %.2f (target <= 3)\n"
+                    "literal over warm repaint, a day of points: %.1f (target >= 20)\n"
+                    "graphs drawn again from the kept curves, a day over 1,224 points: %.2f\n"
+                    "literal over graphs drawn again from the kept curves, a day of points: %.1f\n",
+                    g_ratios.warm, g_ratios.literal, g_ratios.graphs, g_ratios.literalGraphs);
+    return 0;
+}

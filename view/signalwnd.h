@@ -1,0 +1,189 @@
+#pragma once
+// The curve window of the main view: the light-transmission graph over the
+// mean-radius graph of the selected records, on common ranges, with the norm
+// band, norm markers and values. DrawGraph draws one graph on any painter,
+// so that printing, export and the report draw with it too.
+#include "records/settingsstore.h"
+#include "view/curveparams.h"
+#include "view/plotroutines.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace zorv {
+
+class CListDataItem;
+class CRecordListCtrl;
+class CZorvView;
+class ListViewItems;
+
+// One graph to draw.
+struct GraphDrawParams {
+    QPainter* pDC = nullptr;
+    const CRectL* pRect = nullptr; // the plot area; axes and labels lie left of and below it
+    int bPercent = 0;              // light transmission in per cent, mean radius relative
+    int bWholeRecord = 0;          // from point 0, in raw units
+    int bSmoothing = 0;
+    int bImported = 0;             // one point per second
+    int bShowNorm = 0;
+    int bRecordSet = 0;            // 1: a set of records, 0: the record of nRecordIndex
+    int bIndexList = 0;            // with a set: 1 the index list, 0 the list's selected rows
+    int nColorMode = 1;            // 0: black curves that carry their ordinals
+    int nGraph = 0;                // 0 light transmission, 1 mean radius
+    int nPenWidth = 1;
+    int nRecordIndex = 0;
+    const std::vector<int>* pIndexList = nullptr;
+};
+
+// The norm band of the dose shown.
+class CNormBand : public NormLimit {
+public:
+    COLORREF m_crColor = 0;
+    int m_bValid = 0;
+
+    // The first norm entry of the record's dose; no entry or a record that
+    // is no measurement clears the show flags.
+    void SetFromRecord(const CListDataItem* r, const CZorvView* pView);
+    void SetFromDose(const float* pDose, const CZorvView* pView);
+    // Valid when every record is a measurement whose dose has a norm entry and
+    // all doses lie within 0.001 of the first; an empty set is valid. These
+    // two set the valid flag only.
+    bool SetFromSelection(const CRecordListCtrl* pList, const ListViewItems* pItems, const CZorvView* pView);
+    bool SetFromIndexList(const std::vector<int>* pIndexes, const ListViewItems* pItems, const CZorvView* pView);
+    void SetColor(const CZorvView* pView);
+};
+
+// What the norm markers and values are drawn with.
+struct NormDrawParams {
+    QPainter* pDC = nullptr;
+    const CNormBand* pBand = nullptr;
+    CRectL rcLight;
+    CRectL rcRadius;
+    int nNormPoint = 0; // secNormValueTime in points
+    int nIndex = 0;     // display index of the record
+    int nSpan = 0;      // the common point span
+    const double* pLightMax = nullptr;
+    const double* pLightMin = nullptr;
+    const double* pRadiusMax = nullptr;
+    const double* pRadiusMin = nullptr;
+    ListViewItems* pList = nullptr;
+    int nLineHeight = 0;
+    int bPercent = 0;
+    int bWholeRecord = 0;
+    int bSmoothing = 0;
+    int nHalfInterval = 0;
+    int nPps = 4;
+    int nCurveBits = 0; // 1 light transmission, 2 mean radius
+};
+
+// Range modes of UpdateRecordRange.
+enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
+
+class CSignalWnd : public QWidget {
+    Q_OBJECT
+public:
+    // The window of the view, control id 107.
+    static constexpr int kControlId = 107;
+
+    explicit CSignalWnd(CZorvView* pView, QWidget* parent = nullptr);
+    ~CSignalWnd() override;
+
+    CZorvView* GetView() const { return m_pView; }
+    // 0 hides the cursor at the next drawing.
+    void SetCursorMode(int nMode) { m_nCursorMode = nMode; }
+    int GetCursorMode() const { return m_nCursorMode; }
+
+    // One graph; nothing before the document's first selection change.
+    void DrawGraph(const GraphDrawParams* p);
+
+    // Common ranges of records: start with the maxima at 1e-10, the minima
+    // at 1e11 and the points at 0 (or values of one's own).
+    void CalcRangesOfSelection(const CRecordListCtrl* pList, ListViewItems* pItems, double* pLightMax,
+                               double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints, int nMode);
+    void CalcRangesOfIndexList(const std::vector<int>* pIndexes, ListViewItems* pItems, double* pLightMax,
+                               double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints, int nMode);
+    // Widens the ranges and the point span by the record at display index i;
+    // a record with an empty evaluation range adds nothing.
+    void UpdateRecordRange(int i, ListViewItems* pItems, double* pLightMax, double* pLightMin, double* pRadiusMax,
+                           double* pRadiusMin, int* pPoints, int nMode);
+    // Data ranges into axis ranges, with the view's 100 % switch.
+    void AdjustRanges(double* pLightMax, double* pLightMin, double* pRadiusMax, double* pRadiusMin) const;
+    static void AdjustRanges(double& dLightMax, double& dLightMin, double& dRadiusMax, double& dRadiusMin,
+                             bool bShow100Calibrated);
+
+    static void DrawAxes(QPainter* dc, const CRectL* pRect, double dLower, double dUpper, int nSeconds,
+                         int nLabelKind, int nStartOffset);
+    static void DrawNormBand(QPainter* dc, const CRectL* pRect, double dLower, double dUpper, int nSeconds,
+                             double dBandLow, double dBandHigh, int nLabelKind, COLORREF colour);
+    void DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int nGraph, const CRectL* pRect, double dLower,
+                         double dUpper, int nPoints, int nCurveKind, int nColorMode, int nOrdinal, int nPenWidth,
+                         bool bSmoothing);
+    // The grey markers, or the values, at the maximum and at the norm time.
+    void DrawNormMarkers(NormDrawParams q);
+    void DrawNormValues(NormDrawParams q);
+    void DrawNormPoints(const NormDrawParams& q, bool bValueMode);
+    void DrawNormMarkerAtMaximum(const NormDrawParams& q, bool bLight, bool bValueMode);
+    void DrawNormMarker(const NormDrawParams& q, int a, bool bLight, bool bValueMode);
+    static int CountSelectedItems(const CRecordListCtrl* pList);
+
+    // Where the window puts its graphs, titles and divider for a client size
+    // and a line height.
+    struct Layout {
+        CRectL rcLight;
+        CRectL rcRadius;
+        QPoint ptLightTitle;
+        QPoint ptRadiusTitle;
+        int yDivider = 0;
+        bool operator==(const Layout&) const = default;
+    };
+    static Layout LayoutFor(int cx, int cy, int nLineHeight);
+
+    // The whole window's picture, cx by cy, drawn afresh: the graphs, then
+    // the cursor's part.
+    void DrawContents(QPainter& dc, int cx, int cy);
+    // The window's picture as it paints it: the graphs from the kept picture,
+    // drawn again only when anything they show changed, and the cursor's part
+    // on it. The literal drawing draws everything afresh.
+    void PaintWindow(QImage& target);
+
+    // Draws every vertex and computes everything on every call, keeping
+    // nothing: the reference that the kept and merged drawing must match.
+    void SetLiteralDrawing(bool bLiteral) { m_bLiteral = bLiteral; }
+    bool IsLiteralDrawing() const { return m_bLiteral; }
+
+    // The values of a record at the evaluation range's index: the kept ones,
+    // or computed afresh in the literal drawing.
+    bool CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bNormalise,
+                               bool bSmoothing, int nHalfInterval, CurveParams* res);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The cursor's values of one selected record beside the graphs and its
+    // rows in the popup; called for every selected row in order, row counting
+    // the records that showed values. The cursor is drawn by its own code.
+    virtual void DrawCursorValues(QPainter& dc, int nIndex, int nSpan, int& nRow, double dLightMax,
+                                  double dLightMin, double dRadiusMax, double dRadiusMin, int cx, int cy,
+                                  int nLineHeight, bool bPercent, bool bWholeRecord, bool bSmoothing, int pps);
+
+    void DrawGraphs(QPainter& dc, int cx, int cy);
+    void DrawCursorPart(QPainter& dc, int cx, int cy);
+
+private:
+    struct PictureKey;
+    PictureKey CurrentKey(int cx, int cy, const QFont& font) const;
+    CRecordCurveCache& Cache();
+
+    CZorvView* m_pView;
+    int m_bTracking = 0;
+    int m_nCursorMode = 0;
+    QPoint m_ptCursor;
+    bool m_bLiteral = false;
+    QImage m_buffer;
+    QImage m_picture; // the graphs as last drawn
+    std::unique_ptr<PictureKey> m_pPictureKey;
+};
+
+} // namespace zorv
