@@ -29,27 +29,6 @@ int TruncToInt(double v)
 
 } // namespace
 
-QString FormatFixed(double v, int nDecimals)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, nDecimals);
-    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
-}
-
-QString FormatAxisLabel(int nLabelKind, double dValue)
-{
-    switch (nLabelKind) {
-    case LABEL_RAW_RADIUS:
-        return FormatFixed(dValue, 2);
-    case LABEL_PERCENT:
-        return FormatFixed(dValue, 0) + QLatin1Char('%');
-    case LABEL_RELATIVE:
-        return FormatFixed(dValue, 1);
-    default:
-        return FormatFixed(dValue, 0);
-    }
-}
-
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text)
 {
     dc.drawText(x, y + dc.fontMetrics().ascent(), text);

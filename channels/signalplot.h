@@ -2,6 +2,8 @@
 // Plot routines of the channel window's signal pane: the value range of its
 // two graphs, its time axis and its smoothed curve. Each rule is a function of
 // its own, apart from the painting, so that it can be checked on its own.
+#include "lib/numbertext.h"
+
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
@@ -34,17 +36,6 @@ struct SignalAxisParams {
     double dLower = 0;
 };
 
-// Number formats of value labels.
-enum : int {
-    LABEL_RAW_LIGHT = 0,   // "%.0f"
-    LABEL_RAW_RADIUS = 1,  // "%.2f"
-    LABEL_PERCENT = 2,     // "%.0f%%"
-    LABEL_RELATIVE = 3,    // "%.1f"
-};
-QString FormatAxisLabel(int nLabelKind, double dValue);
-// "%.<n>f" as the C library writes it in the C locale (a tie of the binary
-// value rounds to even), whatever the user's locale.
-QString FormatFixed(double v, int nDecimals);
 
 // Draws a text with its top-left corner at (x, y).
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text);

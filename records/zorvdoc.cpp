@@ -4,6 +4,7 @@
 #include "lib/filedialogs.h"
 #include "lib/filters.h"
 #include "lib/prompt.h"
+#include "lib/numbertext.h"
 #include "records/archive.h"
 #include "records/durablefile.h"
 #include "records/recordslock.h"
@@ -40,14 +41,6 @@ constexpr int IDS_DAMAGED_FILE_KEPT = 21002;
 // Opening reads the file in blocks of this size and fills the curves from them.
 constexpr int kLoadBlockSize = 1 << 20;
 
-
-// printf's "%.Nf" in the C locale, whatever the user's locale.
-QString Fixed(double v, int nDecimals)
-{
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, nDecimals);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
 
 // Replaces the text's "%i" by the number.
 QString WithInt(QString text, int n)
@@ -488,14 +481,14 @@ QByteArray CZorvDoc::ExportText(bool bUncalibrated) const
         put(r.m_strDate + crlf);
         put(r.m_strName + QStringLiteral(", ") + r.m_strComment + crlf);
         if (r.m_nType == RECORD_MEASUREMENT)
-            put(Fixed(r.GetDose(), 2) + QLatin1Char(' ') + r.GetUnit() + QLatin1Char(' ') +
+            put(FormatFixed(r.GetDose(), 2) + QLatin1Char(' ') + r.GetUnit() + QLatin1Char(' ') +
                 r.GetInducer() + crlf);
         put(WithInt(LoadText(IDS_FREQUENCY), r.m_nFrequency));
         put(LoadText(IDS_EXPORT_COLUMNS));
         if (r.m_nType == RECORD_RAW_MEASUREMENT) {
             for (int k = 0; k < r.m_nRawCount && r.m_pDeviceRawData; ++k)
                 put(QString::number(k) + QLatin1Char(',') +
-                    Fixed(static_cast<double>(r.m_pDeviceRawData[k]), 3) + QStringLiteral(",") + crlf);
+                    FormatFixed(static_cast<double>(r.m_pDeviceRawData[k]), 3) + QStringLiteral(",") + crlf);
             continue;
         }
         const double* L = r.m_pLightLevel;
@@ -518,7 +511,7 @@ QByteArray CZorvDoc::ExportText(bool bUncalibrated) const
                          (r.m_dWaterLevel - r.m_dCheckLightLevel + 0.00001) * 100;
                 dRadius = dRadius / (r.m_dCheckMeanRadius + 0.00001);
             }
-            put(Fixed(dLight, 3) + QStringLiteral(", ") + Fixed(dRadius, 3) + QStringLiteral(",") + crlf);
+            put(FormatFixed(dLight, 3) + QStringLiteral(", ") + FormatFixed(dRadius, 3) + QStringLiteral(",") + crlf);
         }
     }
     return out;

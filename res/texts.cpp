@@ -53,4 +53,14 @@ QString LoadText(int id) { return LoadText(id, g_russian); }
 
 bool HasText(int id) { return Table().count(id) != 0; }
 
+std::vector<int> DuplicateTextIds()
+{
+    std::unordered_map<int, int> seen;
+    std::vector<int> out;
+    for (const TextEntry& e : kTexts)
+        if (e.id != 0 && ++seen[e.id] == 2)
+            out.push_back(e.id);
+    return out;
+}
+
 } // namespace zorv

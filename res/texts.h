@@ -2,6 +2,8 @@
 // The program's texts, keyed by their numeric ids, English and Russian side by side.
 #include <QString>
 
+#include <vector>
+
 namespace zorv {
 
 struct TextEntry {
@@ -18,5 +20,8 @@ bool IsTextLanguageRussian();
 QString LoadText(int id);
 QString LoadText(int id, bool russian);
 bool HasText(int id);
+
+// Ids that stand more than once in the table (the first entry would win).
+std::vector<int> DuplicateTextIds();
 
 } // namespace zorv

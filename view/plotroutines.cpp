@@ -28,20 +28,6 @@ void AddText(PlotPicture& out, QPoint a, const QString& s) { out.push_back({Plot
 
 } // namespace
 
-QString FormatAxisLabel(int nLabelKind, double v)
-{
-    switch (nLabelKind) {
-    case 1:
-        return QString::asprintf("%.2f", v);
-    case 2:
-        return QString::asprintf("%.0f%%", v);
-    case 3:
-        return QString::asprintf("%.1f", v);
-    default:
-        return QString::asprintf("%.0f", v);
-    }
-}
-
 int TruncToInt(double v)
 {
     constexpr double kLimit = 1 << 30;

@@ -5,6 +5,8 @@
 // Each routine first computes what it draws (lines, texts, vertices) apart
 // from any painter, so that the geometry can be checked on its own, and then
 // paints it on whatever QPainter the caller gives.
+#include "lib/numbertext.h"
+
 #include <QColor>
 #include <QPen>
 #include <QPoint>
@@ -114,9 +116,6 @@ struct CurveVertices {
     std::vector<std::vector<QPoint>> polylines;
     std::vector<PlotText> labels;
 };
-
-// Number text of a value label.
-QString FormatAxisLabel(int nLabelKind, double v);
 
 // Truncation toward zero into the range that the painters take; a value past
 // it (only from absurd ranges) stops at its end.
