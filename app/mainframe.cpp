@@ -4,6 +4,7 @@
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
+#include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
 #include "records/recordslock.h"
@@ -180,7 +181,7 @@ QIcon ToolBarIcon(int nCommandId)
 
 } // namespace
 
-CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent)
+CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine)
     : QMainWindow(parent), m_pDocument(pDoc)
 {
     setWindowTitle(LoadText(57344));
@@ -214,6 +215,8 @@ CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent)
         SetCommandHandler(ID_SAVE_CHECKED_RECORDS, [this] { m_pDocument->OnSaveCheckedRecords(); });
         SetCommandHandler(ID_EXPORT_DATA, [this] { m_pDocument->OnExportData(); });
     }
+
+    RegisterChannelCommands(pEngine ? *pEngine : g_engine);
 
     // Tool bar buttons follow their commands' state in idle time.
     auto* idle = new QTimer(this);
@@ -317,6 +320,8 @@ void CMainFrame::OnIdleUpdateCmdUI()
 void CMainFrame::SetView(CZorvView* pView)
 {
     m_pView = pView;
+    if (pView)
+        pView->Supervisor().SetDeviceList(m_pDevices);
     if (pView)
         pView->SetFrame(this);
     if (pView && centralWidget() != pView)
@@ -561,6 +566,34 @@ void CMainFrame::WinHelp()
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         AfxMessageBox(LoadText(IDS_HELP_NOT_OPENED).replace(QLatin1String("%s"), QDir::toNativeSeparators(path)),
                       MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
+{
+    m_pChannels = std::make_unique<CChannelStartSequence>(*this, this, m_pDevices, g_occupancy, engine, g_settings);
+    for (int id : kChannelStartId)
+        SetCommandHandler(id, [this, id] { m_pChannels->OnChannelStart(id); });
+    SetCommandHandler(ID_SAP_RECORDING, [this] { m_pChannels->OnSapRecording(); });
+    SetCommandHandler(ID_EAP_RECORDING, [this] { m_pChannels->OnEapRecording(); });
+    // Asked when a menu opens, on device changes and in the tool bar's idle update.
+    // Those whose state it leaves alone keep their own handlers.
+    for (int id : CChannelStartSequence::UpdatedCommands())
+        if (ChannelCommandState(id, ChannelCommandContext()) != CommandState::Unchanged)
+            SetUpdateHandler(id, [this](QAction* a) { m_pChannels->OnUpdateChannelCommand(a); });
+}
+
+void CMainFrame::SetDeviceList(CUsbDeviceList* pDevices)
+{
+    m_pDevices = pDevices;
+    m_pChannels->SetDeviceList(pDevices);
+    if (m_pView)
+        m_pView->Supervisor().SetDeviceList(pDevices);
+}
+
+void CMainFrame::CalibrateWithWater(int nChannel)
+{
+    if (m_pView)
+        m_pView->CalibrateWithWater(nChannel);
 }
 
 bool CMainFrame::OnDeviceChange(int nEvent, const QString& strPath)

@@ -5,6 +5,7 @@
 #include "instrument/usbdevicelist.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -16,8 +17,10 @@ class QTranslator;
 namespace zorv {
 
 class CAboutDlg;
+class CGuiBridge;
 class CMainFrame;
 class CMessageBoxPrompt;
+class CPrintPropertiesDlg;
 class CQtFileDialogs;
 class CSingleInstance;
 class CZorvDoc;
@@ -74,6 +77,11 @@ public:
     CZorvDoc* GetDocument() const { return m_pDocument.get(); }
     CZorvView* GetView() const { return m_pView; }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
+    // The hand-over of worker threads' dialogs and boxes to this thread.
+    CGuiBridge* GetGuiBridge() const { return m_pBridge.get(); }
+    // The print properties, read again once the instrument is known; made
+    // with the main frame.
+    CPrintPropertiesDlg* GetPrintPropertiesDlg() const;
     const QString& GetHelpPath() const { return m_strHelpPath; }
 
     CUsbDeviceList m_devices;
@@ -93,11 +101,13 @@ private:
     static QString HelpFilePath();
 
     std::unique_ptr<CSingleInstance> m_pInstance;
+    std::unique_ptr<CGuiBridge> m_pBridge;
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;
     CMainFrame* m_pMainWnd = nullptr; // deleted with the application
     CZorvView* m_pView = nullptr;     // owned by the frame
+    QPointer<CPrintPropertiesDlg> m_pPrintDlg; // owned by the frame
     std::unique_ptr<CUsbDeviceWatcher> m_pWatcher;
     std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<QTranslator> m_pQtTranslator;
