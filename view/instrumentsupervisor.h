@@ -36,7 +36,8 @@ public:
     // The view's per-channel settings ("Cuvettes").
     virtual CChannelSettings& GetChannelSettings() = 0;
     // The instrument's settings sections were chosen: the slope settings
-    // are read again, with the slope dialog's fields.
+    // are read again, with the slope dialog's fields, and so is whatever
+    // else the instrument's sections hold (the print settings).
     virtual void ReloadSlopeSettings() = 0;
     // Rewrites the channel menu's first item (may show a message).
     virtual void SetChannelMenuCalibrated(int nChannel, bool bCalibrated) = 0;

@@ -371,5 +371,25 @@ TEST(ChannelCommandsInTheFrame, ProcedureCommandsHoldChannelOne)
     EXPECT_TRUE(shapes->isVisible());
 }
 
+TEST(ChannelCommandsInTheFrame, CounterCalibrationAndDebugLedRunTheirDialogs)
+{
+    Rig r;
+    const struct {
+        int nId;
+        const char* dialog;
+    } cases[] = {{ID_COUNTER_CALIBRATION, "zorv::CCounterCalibrationDlg"}, {ID_DEBUG_LED, "zorv::CDebugDlg"}};
+    for (const auto& c : cases) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            }
+        });
+        r.frame->OnCommand(c.nId);
+        EXPECT_EQ(shown, c.dialog);
+    }
+}
+
 } // namespace
 } // namespace zorv::test
