@@ -4,6 +4,7 @@
 // message is up, as a message box's loop does.
 #include "channels/channelsettings.h"
 #include "channels/recordsavedlg.h"
+#include "instrument/measurementengine.h"
 #include "lib/clock.h"
 #include "records/listdataitem.h"
 #include "tests/support/testprompt.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +33,30 @@ struct TestHistories : IChannelHistories {
     TextHistory& Units(int ch) override { return units[ch]; }
     NumberHistory& Concentrations(int ch) override { return concentrations[ch]; }
 };
+
+// Appends n points to the channel as its reading thread stores them: the
+// light level and mean radius of point i, and the curves' extremes.
+inline void AppendChannelPoints(CMeasurementEngine& e, int ch, int n, const std::function<double(int i)>& light,
+                                const std::function<double(int i)>& radius)
+{
+    std::lock_guard<std::recursive_mutex> lock(e.ChannelLock(ch));
+    for (int k = 0; k < n; ++k) {
+        const int i = e.m_nPoints[ch];
+        const double l = light(i);
+        const double r = radius(i);
+        e.m_dLightLevel[ch][i] = l;
+        e.m_dMeanRadius[ch][i] = r;
+        if (i == 0) {
+            e.m_dLightLevelMax[ch] = e.m_dLightLevelMin[ch] = l;
+            e.m_dMeanRadiusMax[ch] = e.m_dMeanRadiusMin[ch] = r;
+        }
+        e.m_dLightLevelMax[ch] = std::max(e.m_dLightLevelMax[ch], l);
+        e.m_dLightLevelMin[ch] = std::min(e.m_dLightLevelMin[ch], l);
+        e.m_dMeanRadiusMax[ch] = std::max(e.m_dMeanRadiusMax[ch], r);
+        e.m_dMeanRadiusMin[ch] = std::min(e.m_dMeanRadiusMin[ch], r);
+        ++e.m_nPoints[ch];
+    }
+}
 
 inline CChannelSettings ChannelTimesOf(int nRecordLen, int nSndSgnlTime, int nRandomization)
 {

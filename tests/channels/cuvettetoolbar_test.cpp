@@ -24,7 +24,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace zorv::test {
@@ -145,27 +144,11 @@ protected:
     // light that climbs as platelets aggregate and a growing mean radius.
     void Record(int nSeconds)
     {
+        auto t = [](int i) { return std::max(0, i - 24 - 40) / 4.0; };
+        auto light = [&](int i) { return 1000 + 1400 * (1 - std::exp(-t(i) / 80)) + 15 * std::sin(i * 0.7); };
+        auto radius = [&](int i) { return 0.5 * (1 + 3 * (1 - std::exp(-t(i) / 50))); };
         for (int k = 0; k < nSeconds; ++k) {
-            {
-                std::lock_guard<std::recursive_mutex> lock(e->ChannelLock(kChannel));
-                for (int p = 0; p < 4; ++p) {
-                    const int i = e->m_nPoints[kChannel];
-                    const double t = std::max(0, i - 24 - 40) / 4.0;
-                    const double light = 1000 + 1400 * (1 - std::exp(-t / 80)) + 15 * std::sin(i * 0.7);
-                    const double radius = 0.5 * (1 + 3 * (1 - std::exp(-t / 50)));
-                    e->m_dLightLevel[kChannel][i] = light;
-                    e->m_dMeanRadius[kChannel][i] = radius;
-                    if (i == 0) {
-                        e->m_dLightLevelMax[kChannel] = e->m_dLightLevelMin[kChannel] = light;
-                        e->m_dMeanRadiusMax[kChannel] = e->m_dMeanRadiusMin[kChannel] = radius;
-                    }
-                    e->m_dLightLevelMax[kChannel] = std::max(e->m_dLightLevelMax[kChannel], light);
-                    e->m_dLightLevelMin[kChannel] = std::min(e->m_dLightLevelMin[kChannel], light);
-                    e->m_dMeanRadiusMax[kChannel] = std::max(e->m_dMeanRadiusMax[kChannel], radius);
-                    e->m_dMeanRadiusMin[kChannel] = std::min(e->m_dMeanRadiusMin[kChannel], radius);
-                    ++e->m_nPoints[kChannel];
-                }
-            }
+            AppendChannelPoints(*e, kChannel, 4, light, radius);
             clock.Advance(1000);
             w->OnTimer();
         }
@@ -231,6 +214,10 @@ TEST_F(CuvetteWindow, LayoutButtonCloseBoxAndScrollBar)
     w->GetToolBar()->GetButton()->click();
     EXPECT_TRUE(w->Controller().IsRecording());
     EXPECT_EQ(w->GetToolBar()->GetButton()->text(), "Stop");
+    // The button of a recording window opens the record-save dialog.
+    EXPECT_FALSE(w->GetRecordSaveDlg()->isVisible());
+    w->GetToolBar()->GetButton()->click();
+    EXPECT_TRUE(w->GetRecordSaveDlg()->isVisible());
 }
 
 TEST_F(CuvetteWindow, PicturesStirringRecordingCalibratedAndRawInBothLanguages)
