@@ -134,8 +134,17 @@ void CCuvetteController::Init(int nChannel, const QString& caption)
     StartStop();
 }
 
+void CCuvetteController::Close()
+{
+    m_bClosing = true;
+    m_view.RequestClose();
+}
+
 void CCuvetteController::StartStop()
 {
+    // Asked to be closed: a click that comes before the owner does starts nothing.
+    if (m_bClosing)
+        return;
     if (m_bRecording) {
         // A recording is stopped even if its calibration has aged meanwhile.
         StopRecording();
@@ -151,7 +160,7 @@ void CCuvetteController::OnCalibrationDone()
 {
     if (!m_settings.LoadWaterCalibration(m_nChannel)) {
         // Nothing can be recorded here: the window goes rather than hold the channel.
-        m_view.RequestClose();
+        Close();
         return;
     }
     m_view.SetButtonText(LoadText(IDS_START));
@@ -221,7 +230,7 @@ void CCuvetteController::CaptureCheckPoint()
         Prompt().MessageWithCaption(ChannelNumberText(IDS_ABOVE_100, m_nChannel), LoadText(IDS_ABOVE_100_CAPTION),
                                     MB_OK | MB_ICONSTOP, IDS_ABOVE_100);
         m_engine.StirrerOff(m_nChannel);
-        m_view.RequestClose();
+        Close();
     }
     m_bNeedToDraw = true;
     if (m_bRecording && m_view.IsRecordSaveDlgOpen()) {
@@ -344,7 +353,7 @@ void CCuvetteController::Continue()
 void CCuvetteController::EndRecording()
 {
     m_engine.StirrerOff(m_nChannel);
-    m_view.RequestClose();
+    Close();
 }
 
 void CCuvetteController::Discard()
@@ -369,7 +378,7 @@ void CCuvetteController::OnStirringWaitDone(int nChannel, int nResult)
             m_bNeedToDraw = false;
             m_view.CloseRecordSaveDlg();
             m_engine.StirrerOff(nChannel);
-            m_view.RequestClose();
+            Close();
         }
     }
     m_view.CloseStirringWait();
@@ -380,7 +389,7 @@ void CCuvetteController::OnClose()
     if (m_bRecording)
         StartStop();
     else
-        m_view.RequestClose();
+        Close();
 }
 
 void CCuvetteController::OnInstrumentButton(ButtonAction action)

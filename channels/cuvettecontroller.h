@@ -190,6 +190,8 @@ private:
     void EndRecording();
     void SetRecording(bool bRecording);
     void UpdateScroll();
+    // The window asks its owner to close it, and starts nothing more.
+    void Close();
 
     ICuvetteEngine& m_engine;
     ICuvetteWndView& m_view;
@@ -216,6 +218,7 @@ private:
     bool m_bCheckArmed = true;
     bool m_bSignalGiven = false; // in this recording
     bool m_bDeviceLost = false;  // reported, and not back since
+    bool m_bClosing = false;
 };
 
 } // namespace zorv

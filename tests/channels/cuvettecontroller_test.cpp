@@ -267,6 +267,9 @@ TEST_F(CuvetteController, StirringCheckPointOneSignalStopAtLengthAndSave)
     c->OnSaveRecordResult(Answer(SAVE_RESULT_CANCEL));
     EXPECT_EQ(Records(), 1);
     EXPECT_EQ(view.nCloseRequests, 1);
+    // Its owner closes it next; a Start before that starts nothing.
+    c->StartStop();
+    EXPECT_FALSE(c->IsRecording());
     EXPECT_TRUE(prompt.Shown().empty());
 }
 

@@ -201,23 +201,26 @@ TEST_F(CuvetteWindow, LayoutButtonCloseBoxAndScrollBar)
     sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(w->GetScrollPos(), 205);
 
-    // The close box stops; the window stays until an answer closes it.
+    // The button of a recording window opens the record-save dialog.
+    w->GetToolBar()->GetButton()->click();
+    ASSERT_TRUE(w->GetRecordSaveDlg()->isVisible());
+    w->GetRecordSaveDlg()->OnContinue();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->GetRecordSaveDlg()->isVisible());
+    EXPECT_TRUE(w->Controller().IsRecording());
+
+    // The close box stops too; the window stays until an answer closes it.
     w->close();
     EXPECT_TRUE(w->GetRecordSaveDlg()->isVisible());
     EXPECT_TRUE(owner.closed.empty());
     w->GetRecordSaveDlg()->OnCancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.closed, std::vector<IChannelWindow*>{w.get()});
-    // Not recording: the close box asks to be closed, the button starts again.
+    // Asked to be closed, it starts nothing until its owner closes it.
+    w->GetToolBar()->GetButton()->click();
+    EXPECT_FALSE(w->Controller().IsRecording());
     w->close();
     EXPECT_EQ(owner.closed.size(), 2u);
-    w->GetToolBar()->GetButton()->click();
-    EXPECT_TRUE(w->Controller().IsRecording());
-    EXPECT_EQ(w->GetToolBar()->GetButton()->text(), "Stop");
-    // The button of a recording window opens the record-save dialog.
-    EXPECT_FALSE(w->GetRecordSaveDlg()->isVisible());
-    w->GetToolBar()->GetButton()->click();
-    EXPECT_TRUE(w->GetRecordSaveDlg()->isVisible());
 }
 
 TEST_F(CuvetteWindow, PicturesStirringRecordingCalibratedAndRawInBothLanguages)
