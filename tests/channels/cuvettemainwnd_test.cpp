@@ -158,7 +158,8 @@ protected:
         ASSERT_TRUE(settings.LoadWaterCalibration(kChannel));
         EXPECT_NEAR(settings.GetWaterValue(kChannel), 52000.0, 1.0);
     }
-    // Start, the prompt's OK and the initialisation: the window stirs.
+    // Start and the prompt's OK, as the instrument's button gives them, and
+    // the initialisation: the window stirs.
     void StartToWindow()
     {
         seq.OnChannelStart(ID_CH1_START);
@@ -166,7 +167,8 @@ protected:
         ASSERT_TRUE(prompt->isVisible());
         EXPECT_EQ(prompt->windowTitle(), "1 channel");
         const int64_t okMs = clock.NowMs();
-        prompt->OnOK();
+        seq.OnInstrumentButton(kChannel, ButtonAction::ConfirmPrompt);
+        EXPECT_FALSE(prompt->isVisible());
         ASSERT_TRUE(RunUntil([&] { return Wnd() != nullptr; }));
         const int64_t waited = clock.NowMs() - okMs;
         EXPECT_GE(waited, 14000);
