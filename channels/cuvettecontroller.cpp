@@ -177,6 +177,7 @@ void CCuvetteController::StartRecording()
     m_bNeedToDraw = false;
     m_bSignalGiven = false;
     m_bDeviceLost = false;
+    m_bStirringOver = false;
     m_engine.ResetChannelData(m_nChannel);
     m_nStartMs = Clock().NowMs();
     m_nScrollMax = 0;
@@ -246,7 +247,7 @@ void CCuvetteController::WatchDevice()
         if (m_bDeviceLost) {
             // Back again: the new reading thread started the channel idle.
             m_bDeviceLost = false;
-            if (m_bNeedToDraw)
+            if (m_bStirringOver)
                 m_engine.SetStateRecording(m_nChannel);
             else
                 m_engine.SetStateStirring(m_nChannel);
@@ -371,6 +372,7 @@ void CCuvetteController::OnStirringWaitDone(int nChannel, int nResult)
 {
     if (m_bRecording) {
         if (nResult == 1) {
+            m_bStirringOver = true;
             m_engine.SetStateRecording(m_nChannel);
             m_view.ShowWindow();
         } else {

@@ -217,7 +217,8 @@ private:
     int m_nPointsAtStop = 0;
     bool m_bCheckArmed = true;
     bool m_bSignalGiven = false; // in this recording
-    bool m_bDeviceLost = false;  // reported, and not back since
+    bool m_bStirringOver = false; // the stirring wait's time is up
+    bool m_bDeviceLost = false;   // reported, and not back since
     bool m_bClosing = false;
 };
 
