@@ -4,6 +4,7 @@
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
+#include "channels/cuvettemainwnd.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
@@ -571,6 +572,21 @@ void CMainFrame::WinHelp()
 void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
 {
     m_pChannels = std::make_unique<CChannelStartSequence>(*this, this, m_pDevices, g_occupancy, engine, g_settings);
+    // Channel windows take the view's document, histories, settings and
+    // calibration; without a view they go without them.
+    m_pChannels->SetWindowFactory([this, &engine](int) -> IChannelWindow* {
+        CuvetteWndServices s;
+        s.pEngine = &engine;
+        if (CZorvView* v = m_pView) {
+            s.pDocument = v->GetDocument();
+            s.pHistories = v;
+            s.pChannelSettings = &v->GetChannelSettings();
+            s.pWater = &v->GetWaterCalibration();
+            s.fnModel = [v] { return v->GetModel(); };
+            s.fnSerial = [v] { return v->GetSerial(); };
+        }
+        return new CCuvetteMainWnd(s);
+    });
     for (int id : kChannelStartId)
         SetCommandHandler(id, [this, id] { m_pChannels->OnChannelStart(id); });
     SetCommandHandler(ID_SAP_RECORDING, [this] { m_pChannels->OnSapRecording(); });
@@ -615,6 +631,11 @@ void CMainFrame::ActivateFromOtherCopy()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A recording past its check point and not saved yet is asked about first.
+    if (m_pChannels && !QueryCloseChannelWindows(*m_pChannels)) {
+        event->ignore();
+        return;
+    }
     ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
     if (pList && pList->m_bModified) {
         if (MessageBoxWithCaption(IDP_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&

@@ -39,6 +39,9 @@ public:
     // IChannelWindow
     QWidget* GetWidget() override { return this; }
     int GetChannel() const override { return m_controller.GetChannel(); }
+    // From the stirring phase until the record is saved or given up; the
+    // supervision then leaves the channel's points alone.
+    bool IsRecording() const override { return IsChannelWindowRecording(GetChannel()); }
     void Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption) override;
     void OnInstrumentButton(int nChannel, ButtonAction action) override;
 

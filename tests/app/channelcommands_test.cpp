@@ -282,10 +282,17 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     r.RunEvents();
     EXPECT_EQ(r.frame->GetChannels().GetChannelWnd(0), wnd);
 
-    // Closed: idle, and Start is there again.
-    wnd->GetWidget()->close();
-    r.RunEvents();
-    EXPECT_EQ(r.frame->GetChannels().GetChannelWnd(0), nullptr);
+    // The instrument's button cancels the stirring phase: the window closes
+    // without a record, the channel is idle and Start is there again.
+    ASSERT_TRUE(wnd->IsRecording());
+    r.sim.PressButtonOnce(path);
+    ASSERT_TRUE(WaitFor([&] { return r.e->GetButton(0) != 0; }));
+    r.view->OnTimer(2);
+    // Button, wait and window hand the end on through the event loop.
+    EXPECT_TRUE(WaitFor([&] {
+        r.RunEvents();
+        return r.frame->GetChannels().GetChannelWnd(0) == nullptr;
+    }));
     EXPECT_TRUE(r.ButtonEnabled(ID_CH1_START));
 
     // The instrument's button on the idle channel is its Start.
