@@ -63,7 +63,17 @@ struct Rig {
     bool TakeUp()
     {
         view->OnTimer(1);
-        if (!WaitFor([&] { return e->m_pevRunning[0]->IsSet() && e->GetSerialNumber(0) == 1047 && e->GetModel(0); }))
+        // Every device's thread runs: a device still starting would be started
+        // again by the next pass, and the instrument taken up only after it.
+        const auto allRunning = [&] {
+            for (const HidDeviceEntry& d : sim.Enumerate()) {
+                const int ch = d.productId == TWO_CHANNEL_PRODUCT_ID ? 0 : d.releaseNumber;
+                if (!e->m_pevRunning[ch] || !e->m_pevRunning[ch]->IsSet())
+                    return false;
+            }
+            return true;
+        };
+        if (!WaitFor([&] { return allRunning() && e->GetSerialNumber(0) == 1047 && e->GetModel(0); }))
             return false;
         view->OnTimer(1);
         return view->IsDeviceReady();
@@ -248,6 +258,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     EXPECT_EQ(r.e->GetState(0), STATE_IDLE);
     EXPECT_TRUE(r.MenuEnabled(ID_CH1_START));
 
+    r.view->m_nRandomization[0] = 600;
     // Start: the prompt in the channel's corner; Start again shows it again.
     r.frame->OnCommand(ID_CH1_START);
     CInsertCuvetteDlg* prompt = r.frame->GetChannels().GetInsertDlg(0);
@@ -284,9 +295,16 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
 
     // The instrument's button cancels the stirring phase: the window closes
     // without a record, the channel is idle and Start is there again.
+    // The clock stands but for the test's steps, so the stirring phase (a
+    // long one here) cannot end before the press arrives.
     ASSERT_TRUE(wnd->IsRecording());
+    r.clock.SetSleepAdvances(false);
     r.sim.PressButtonOnce(path);
-    ASSERT_TRUE(WaitFor([&] { return r.e->GetButton(0) != 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        r.clock.Advance(5);
+        return r.e->GetButton(0) != 0;
+    }));
+    ASSERT_EQ(r.e->GetState(0), STATE_STIRRING);
     r.view->OnTimer(2);
     // Button, wait and window hand the end on through the event loop.
     EXPECT_TRUE(WaitFor([&] {
@@ -294,6 +312,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
         return r.frame->GetChannels().GetChannelWnd(0) == nullptr;
     }));
     EXPECT_TRUE(r.ButtonEnabled(ID_CH1_START));
+    r.clock.SetSleepAdvances(true);
 
     // The instrument's button on the idle channel is its Start.
     r.sim.PressButtonOnce(path);
