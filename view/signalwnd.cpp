@@ -722,6 +722,7 @@ void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
     int nRow = 0;
     m_bPopupDecided = false;
+    m_nDrawnOnce = 0;
     for (int i : m_pView->GetListCtrl()->SelectedRows())
         DrawCursorValues(dc, i, rg.points, nRow, rg.lmax, rg.lmin, rg.rmax, rg.rmin, cx, cy, H, f.bPercent, f.bWhole,
                          f.bSmoothing, f.pps);

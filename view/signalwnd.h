@@ -227,6 +227,8 @@ private:
     CZorvView* m_pView;
     CAdditionalInfoWnd* m_pInfoWnd = nullptr; // a tool window of its own, owned
     bool m_bPopupDecided = false; // a record of this drawing showed or hid the popup
+    enum : int { DRAWN_WARNING = 1, DRAWN_LINE = 2, DRAWN_TIME = 4 };
+    int m_nDrawnOnce = 0;         // what of the cursor this drawing has drawn
     int m_bTracking = 0;
     int m_nCursorMode = 0;
     QPoint m_ptCursor;

@@ -134,14 +134,19 @@ void CSignalWnd::DrawCursorValues(QPainter& dc, int nIndex, int nSpan, int& nRow
 {
     const CursorValues v = ComputeCursorValues(nIndex, nSpan, nRow, dLightMax, dLightMin, dRadiusMax, dRadiusMin, cx,
                                                cy, H, bPercent, bWholeRecord, bSmoothing, pps);
-    if (v.bNotApplicable) {
+    // The warning, the line and the time are the same for every record:
+    // drawn once, they stay crisp and cheap.
+    if (v.bNotApplicable && !(m_nDrawnOnce & DRAWN_WARNING)) {
+        m_nDrawnOnce |= DRAWN_WARNING;
         const Qt::BGMode mode = dc.backgroundMode();
         dc.setBackgroundMode(Qt::OpaqueMode);
         DrawTextTopLeft(dc, v.ptWarning, LoadText(IDS_NOT_APPLICABLE), QColor(255, 0, 0));
         dc.setBackgroundMode(mode);
     }
-    if (v.bLine)
+    if (v.bLine && !(m_nDrawnOnce & DRAWN_LINE)) {
+        m_nDrawnOnce |= DRAWN_LINE;
         dc.drawLine(v.line);
+    }
     if (v.bValues) {
         const QPen entry = dc.pen();
         dc.setPen(MakePen(v.color, 1));
@@ -150,7 +155,10 @@ void CSignalWnd::DrawCursorValues(QPainter& dc, int nIndex, int nSpan, int& nRow
         dc.setPen(entry);
         DrawTextTopLeft(dc, v.light.pt, v.light.text, v.color);
         DrawTextTopLeft(dc, v.radius.pt, v.radius.text, v.color);
-        DrawTextTopLeft(dc, v.time.pt, v.time.text, Qt::black);
+        if (!(m_nDrawnOnce & DRAWN_TIME)) {
+            m_nDrawnOnce |= DRAWN_TIME;
+            DrawTextTopLeft(dc, v.time.pt, v.time.text, Qt::black);
+        }
         ++nRow;
         m_pInfoWnd->AddRow(v.rows[0]);
         m_pInfoWnd->AddRow(v.rows[1]);
