@@ -25,15 +25,6 @@ namespace {
 enum : int {
     IDS_ADD_LIMITS_TITLE = 22216,
     IDS_CONCENTRATION = 21603,
-    IDS_LIGHT_TRANSMISSION = 57353,
-    IDS_MEAN_RADIUS = 57354,
-    IDS_HI = 22206,
-    IDS_LOW = 22207,
-    IDS_SHOW_INTERVAL = 22208,
-    IDS_SHOW_MAX = 22209,
-    IDS_SEC = 22210,
-    IDS_SHOW = 22211,
-    IDS_NORM_TIME = 22212,
     IDS_OK = 21401,
     IDS_ENTER_NUMBER = 22229,
     IDS_NO_NEGATIVE_NORM = 22230,
@@ -72,41 +63,14 @@ CAddLimitsDlg::CAddLimitsDlg(QWidget* parent)
 {
     setObjectName(QString::number(IDD));
     setWindowTitle(LoadText(IDS_ADD_LIMITS_TITLE));
-    auto edit = [this](int nID) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::number(nID));
-        return e;
-    };
-    auto check = [this](int nID, int nTextId) {
-        auto* c = new QCheckBox(LoadText(nTextId), this);
-        c->setObjectName(QString::number(nID));
-        return c;
-    };
+    auto* dose = new QLineEdit(this);
+    dose->setObjectName(QString::number(IDC_DOSE));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(LoadText(IDS_CONCENTRATION), this));
-    top->addWidget(edit(IDC_DOSE));
-
-    // One group per curve: bounds, interval and maximum.
-    auto group = [&](int nTitle, int nHi, int nLow, int nShow, int nShowMax) {
-        auto* g = new QGroupBox(LoadText(nTitle), this);
-        auto* grid = new QGridLayout(g);
-        grid->addWidget(new QLabel(LoadText(IDS_HI), g), 0, 0);
-        grid->addWidget(edit(nHi), 0, 1);
-        grid->addWidget(new QLabel(LoadText(IDS_LOW), g), 1, 0);
-        grid->addWidget(edit(nLow), 1, 1);
-        grid->addWidget(check(nShow, IDS_SHOW_INTERVAL), 2, 0, 1, 2);
-        grid->addWidget(check(nShowMax, IDS_SHOW_MAX), 3, 0, 1, 2);
-        return g;
-    };
+    top->addWidget(dose);
     auto* groups = new QHBoxLayout;
-    groups->addWidget(group(IDS_LIGHT_TRANSMISSION, IDC_HI_LIGHT, IDC_LOW_LIGHT, IDC_SHOW_LIGHT, IDC_SHOW_LIGHT_MAX));
-    groups->addWidget(group(IDS_MEAN_RADIUS, IDC_HI_RADIUS, IDC_LOW_RADIUS, IDC_SHOW_RADIUS, IDC_SHOW_RADIUS_MAX));
-
-    auto* time = new QGroupBox(LoadText(IDS_NORM_TIME), this);
-    auto* row = new QHBoxLayout(time);
-    row->addWidget(edit(IDC_NORM_TIME));
-    row->addWidget(new QLabel(LoadText(IDS_SEC), time));
-    row->addWidget(check(IDC_SHOW_NORM_VALUE, IDS_SHOW));
+    groups->addWidget(MakeNormCurveGroup(this, true));
+    groups->addWidget(MakeNormCurveGroup(this, false));
 
     const OkCancelButtons buttons = MakeOkCancelButtons(this, LoadText(IDS_OK));
     connect(buttons.pOk, &QPushButton::clicked, this, &CAddLimitsDlg::accept);
@@ -115,12 +79,9 @@ CAddLimitsDlg::CAddLimitsDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(groups);
-    layout->addWidget(time);
+    layout->addWidget(MakeNormTimeGroup(this));
     layout->addLayout(buttons.pRow);
 }
-
-QLineEdit* CAddLimitsDlg::Edit(int nID) const { return findChild<QLineEdit*>(QString::number(nID)); }
-QCheckBox* CAddLimitsDlg::Check(int nID) const { return findChild<QCheckBox*>(QString::number(nID)); }
 
 bool CAddLimitsDlg::DoDataExchange(bool bToFields)
 {
@@ -137,15 +98,15 @@ bool CAddLimitsDlg::DoDataExchange(bool bToFields)
                   {IDC_SHOW_NORM_VALUE, &bShowNormValue}};
     if (bToFields) {
         for (const auto& n : numbers)
-            Edit(n.nID)->setText(QString::number(*n.value, 'g', 15));
+            NormEdit(this, n.nID)->setText(QString::number(*n.value, 'g', 15));
         for (const auto& c : checks)
-            Check(c.nID)->setChecked(*c.value != 0);
-        Edit(IDC_NORM_TIME)->setText(QString::number(secNormValueTime));
+            NormCheck(this, c.nID)->setChecked(*c.value != 0);
+        NormEdit(this, IDC_NORM_TIME)->setText(QString::number(secNormValueTime));
         return true;
     }
     double values[5];
     for (size_t k = 0; k < std::size(numbers); ++k) {
-        QLineEdit* e = Edit(numbers[k].nID);
+        QLineEdit* e = NormEdit(this, numbers[k].nID);
         if (!FieldNumber(e, values[k])) {
             Refuse(e, IDS_ENTER_NUMBER);
             return false;
@@ -155,7 +116,7 @@ bool CAddLimitsDlg::DoDataExchange(bool bToFields)
             return false;
         }
     }
-    QLineEdit* t = Edit(IDC_NORM_TIME);
+    QLineEdit* t = NormEdit(this, IDC_NORM_TIME);
     bool ok = false;
     const int seconds = t->text().trimmed().toInt(&ok);
     if (!ok) {
@@ -169,7 +130,7 @@ bool CAddLimitsDlg::DoDataExchange(bool bToFields)
     for (size_t k = 0; k < std::size(numbers); ++k)
         *numbers[k].value = values[k];
     for (const auto& c : checks)
-        *c.value = Check(c.nID)->isChecked() ? 1 : 0;
+        *c.value = NormCheck(this, c.nID)->isChecked() ? 1 : 0;
     secNormValueTime = seconds;
     return true;
 }

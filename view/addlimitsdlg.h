@@ -2,6 +2,7 @@
 // "Add limits": a new norm-limit entry, its dose, bounds, show flags and
 // norm-control time.
 #include "records/settingsstore.h"
+#include "view/normentryfields.h"
 
 #include <QDialog>
 
@@ -14,22 +15,12 @@ namespace zorv {
 // without a sign: only a number of 0 or more that reads back so can be kept.
 bool IsStorableNormValue(double v);
 
-class CAddLimitsDlg : public QDialog {
+class CAddLimitsDlg : public QDialog, public NormFieldIds {
     Q_OBJECT
 public:
     enum {
         IDD = 172,
         IDC_DOSE = 1120,
-        IDC_HI_LIGHT = 1107,
-        IDC_LOW_LIGHT = 1108,
-        IDC_HI_RADIUS = 1109,
-        IDC_LOW_RADIUS = 1110,
-        IDC_SHOW_LIGHT = 1102,
-        IDC_SHOW_RADIUS = 1103,
-        IDC_SHOW_LIGHT_MAX = 1122,
-        IDC_SHOW_RADIUS_MAX = 1123,
-        IDC_NORM_TIME = 1125,
-        IDC_SHOW_NORM_VALUE = 1124,
     };
 
     explicit CAddLimitsDlg(QWidget* parent = nullptr);
@@ -50,10 +41,6 @@ public:
 
 public slots:
     void accept() override;
-
-private:
-    QLineEdit* Edit(int nID) const;
-    QCheckBox* Check(int nID) const;
 };
 
 } // namespace zorv

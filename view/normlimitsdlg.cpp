@@ -35,15 +35,6 @@ enum : int {
     IDS_CONCENTRATION = 21603,
     IDS_ADD = 22204,
     IDS_DEL = 22205,
-    IDS_LIGHT_TRANSMISSION = 57353,
-    IDS_MEAN_RADIUS = 57354,
-    IDS_HI = 22206,
-    IDS_LOW = 22207,
-    IDS_SHOW_INTERVAL = 22208,
-    IDS_SHOW_MAX = 22209,
-    IDS_SEC = 22210,
-    IDS_SHOW = 22211,
-    IDS_NORM_TIME = 22212,
     IDS_NORM_COLOR = 22213,
     IDS_SAVE = 22214,
     IDS_CLOSE = 21713,
@@ -96,12 +87,6 @@ CNormLimitsDlg::CNormLimitsDlg(CZorvView* pView, QWidget* parent)
 {
     setObjectName(QString::number(IDD));
     setWindowTitle(LoadText(IDS_NORM_TITLE));
-    auto edit = [this](int nID) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::number(nID));
-        e->setMaximumWidth(90);
-        return e;
-    };
     auto check = [this](int nID, int nTextId) {
         auto* c = new QCheckBox(LoadText(nTextId), this);
         c->setObjectName(QString::number(nID));
@@ -128,27 +113,9 @@ CNormLimitsDlg::CNormLimitsDlg(CZorvView* pView, QWidget* parent)
     doseRow->addWidget(pDel, 1, 2);
     left->addLayout(doseRow);
 
-    auto group = [&](int nTitle, int nHi, int nLow, int nShow, int nShowMax) {
-        auto* g = new QGroupBox(LoadText(nTitle), this);
-        auto* grid = new QGridLayout(g);
-        grid->addWidget(new QLabel(LoadText(IDS_HI), g), 0, 0);
-        grid->addWidget(edit(nHi), 0, 1);
-        grid->addWidget(check(nShow, IDS_SHOW_INTERVAL), 0, 2);
-        grid->addWidget(new QLabel(LoadText(IDS_LOW), g), 1, 0);
-        grid->addWidget(edit(nLow), 1, 1);
-        grid->addWidget(check(nShowMax, IDS_SHOW_MAX), 1, 2);
-        return g;
-    };
-    left->addWidget(group(IDS_LIGHT_TRANSMISSION, IDC_HI_LIGHT, IDC_LOW_LIGHT, IDC_SHOW_LIGHT, IDC_SHOW_LIGHT_MAX));
-    left->addWidget(group(IDS_MEAN_RADIUS, IDC_HI_RADIUS, IDC_LOW_RADIUS, IDC_SHOW_RADIUS, IDC_SHOW_RADIUS_MAX));
-
-    auto* time = new QGroupBox(LoadText(IDS_NORM_TIME), this);
-    auto* timeRow = new QHBoxLayout(time);
-    timeRow->addWidget(edit(IDC_NORM_TIME));
-    timeRow->addWidget(new QLabel(LoadText(IDS_SEC), time));
-    timeRow->addWidget(check(IDC_SHOW_NORM_VALUE, IDS_SHOW));
-    timeRow->addStretch(1);
-    left->addWidget(time);
+    left->addWidget(MakeNormCurveGroup(this, true));
+    left->addWidget(MakeNormCurveGroup(this, false));
+    left->addWidget(MakeNormTimeGroup(this));
 
     QPushButton* pColor = button(IDC_NORM_COLOR, IDS_NORM_COLOR);
     QPushButton* pSave = button(IDC_SAVE, IDS_SAVE);
@@ -178,8 +145,8 @@ CNormLimitsDlg::CNormLimitsDlg(CZorvView* pView, QWidget* parent)
     OnInitDialog();
 }
 
-QLineEdit* CNormLimitsDlg::Edit(int nID) const { return findChild<QLineEdit*>(QString::number(nID)); }
-QCheckBox* CNormLimitsDlg::Check(int nID) const { return findChild<QCheckBox*>(QString::number(nID)); }
+QLineEdit* CNormLimitsDlg::Edit(int nID) const { return NormEdit(this, nID); }
+QCheckBox* CNormLimitsDlg::Check(int nID) const { return NormCheck(this, nID); }
 
 int CNormLimitsDlg::DoModal() { return RunModal(*this); }
 

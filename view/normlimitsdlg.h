@@ -2,6 +2,7 @@
 // "Norm limits": the view's norm-limit entries one dose at a time, with a
 // preview of the bands as the curve window draws them. Add, Del and the
 // colour act on the view's list at once; only Save stores the list.
+#include "view/normentryfields.h"
 #include "view/plotroutines.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ namespace zorv {
 class CZorvView;
 struct NormLimit;
 
-class CNormLimitsDlg : public QDialog {
+class CNormLimitsDlg : public QDialog, public NormFieldIds {
     Q_OBJECT
 public:
     enum {
@@ -25,16 +26,6 @@ public:
         IDC_DOSE = 1105,
         IDC_ADD = 1118,
         IDC_DEL = 1119,
-        IDC_HI_LIGHT = 1107,
-        IDC_LOW_LIGHT = 1108,
-        IDC_SHOW_LIGHT = 1102,
-        IDC_SHOW_LIGHT_MAX = 1122,
-        IDC_HI_RADIUS = 1109,
-        IDC_LOW_RADIUS = 1110,
-        IDC_SHOW_RADIUS = 1103,
-        IDC_SHOW_RADIUS_MAX = 1123,
-        IDC_NORM_TIME = 1125,
-        IDC_SHOW_NORM_VALUE = 1124,
         IDC_NORM_COLOR = 1117,
         IDC_SAVE = 1106,
         IDC_PREVIEW = 1077,

@@ -111,20 +111,15 @@ CursorValues CSignalWnd::ComputeCursorValues(int nIndex, int nSpan, int nRow, do
     v.radius = {{cx - kPlotMargin, H + cy / 2 + H * nRow + 10}, QString::asprintf("%.3f", cp.dRadiusValue)};
     v.time = {{c.x, cy / 2}, CursorTimeText(j, pps)};
     // Both slopes per minute: the largest slope carries its factor 60 already.
-    v.rows[0] = {cp.dLightValue,
-                 cp.dLightMax,
-                 cp.nLightMaxIndex / pps,
-                 pps * cp.dLightSlope / cp.dLightDivisor * 60,
-                 pps * cp.dLightMaxSlope / cp.dLightDivisor,
-                 cp.nLightMaxSlopeIndex / pps,
-                 v.color};
-    v.rows[1] = {cp.dRadiusValue,
-                 cp.dRadiusMax,
-                 cp.nRadiusMaxIndex / pps,
-                 pps * cp.dRadiusSlope / cp.dRadiusDivisor * 60,
-                 pps * cp.dRadiusMaxSlope / cp.dRadiusDivisor,
-                 cp.nRadiusMaxSlopeIndex / pps,
-                 v.color};
+    auto row = [&](double value, double dMax, int nMax, double slope, double maxSlope, int nMaxSlope,
+                   double divisor) {
+        return InfoRow{value, dMax, nMax / pps, pps * slope / divisor * 60, pps * maxSlope / divisor, nMaxSlope / pps,
+                       v.color};
+    };
+    v.rows[0] = row(cp.dLightValue, cp.dLightMax, cp.nLightMaxIndex, cp.dLightSlope, cp.dLightMaxSlope,
+                    cp.nLightMaxSlopeIndex, cp.dLightDivisor);
+    v.rows[1] = row(cp.dRadiusValue, cp.dRadiusMax, cp.nRadiusMaxIndex, cp.dRadiusSlope, cp.dRadiusMaxSlope,
+                    cp.nRadiusMaxSlopeIndex, cp.dRadiusDivisor);
     return v;
 }
 
