@@ -168,6 +168,7 @@ void CZorvView::RegisterCommands()
     command(ID_FILTER_OFF, &CZorvView::OnFilterOff);
     command(ID_WF_ON_LIGHT, &CZorvView::OnWillebrandOnLight);
     command(ID_SLOPE, &CZorvView::OnSlope);
+    RegisterRecordCommands();
     check(ID_CALIBRATED, [](const CZorvView& v) { return !v.m_bUncalibrated; });
     check(ID_UNCALIBRATED, [](const CZorvView& v) { return v.m_bUncalibrated != 0; });
     check(ID_SHOW_100, [](const CZorvView& v) { return v.m_bShow100 != 0; });

@@ -182,6 +182,28 @@ public:
     // Opens files dropped on the view, each in turn.
     void OnDropFiles(const QStringList& paths);
 
+    // Record commands and norm limits (view/zorvview_records.cpp).
+    void OnDeleteRecords();
+    void OnEditRecord();
+    void OnFind();
+    // Check All, Uncheck All and Invert checks.
+    void OnCheckCommand(int nCommandId);
+    void OnImportFile();
+    void OnNormLimits();
+    // Whether a text checks its record: mode 0 checks what contains the
+    // needle, 1 keeps checked only the checked that contain it, 2 adds what
+    // contains it to the checked. An empty needle is in every text.
+    static bool FindMatch(const QString& text, const QString& needle, bool bChecked, int nMode);
+    // The program's number parser, leaving the text as it is.
+    static bool ParseNumber(const QString& text, float* pValue);
+    static bool IsOldFormatFile(const QString& path);
+    // Edit, Delete and Import do not apply to an imported list.
+    static bool IsRecordCommandEnabled(int nCommandId, bool bImported);
+    // Greys them (bImported) or enables them in the menus at once;
+    // SetImportedMode calls it with its argument. The menus also ask when
+    // they open.
+    void EnableRecordCommands(bool bImported);
+
     // Settings the drawing reads.
     double m_dListShare = 0.4; // kept within 0.05 .. 0.95
     int m_nDragMode = 0;
@@ -290,6 +312,9 @@ private:
     void OnInitialUpdate();
     void CreateStatusPanes();
     void RegisterCommands();
+    void RegisterRecordCommands();
+    // The list shows the records again after they changed.
+    void RefreshRecordList();
     // The selection changed: colours, curves shown, cursor off, repaint.
     void OnItemChanged();
     // Every record's colour freed, then the selection coloured again.
