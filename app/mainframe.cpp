@@ -5,6 +5,7 @@
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
 #include "channels/cuvettemainwnd.h"
+#include "channels/willebrandwnd.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
@@ -574,7 +575,7 @@ void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
     m_pChannels = std::make_unique<CChannelStartSequence>(*this, this, m_pDevices, g_occupancy, engine, g_settings);
     // Channel windows take the view's document, histories, settings and
     // calibration; without a view they go without them.
-    m_pChannels->SetWindowFactory([this, &engine](int) -> IChannelWindow* {
+    auto services = [this, &engine] {
         CuvetteWndServices s;
         s.pEngine = &engine;
         if (CZorvView* v = m_pView) {
@@ -585,7 +586,16 @@ void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
             s.fnModel = [v] { return v->GetModel(); };
             s.fnSerial = [v] { return v->GetSerial(); };
         }
-        return new CCuvetteMainWnd(s);
+        return s;
+    };
+    m_pChannels->SetWindowFactory([services](int) -> IChannelWindow* { return new CCuvetteMainWnd(services()); });
+    // A calibration window's Next record opens the next one as the menu command does.
+    const QPointer<CMainFrame> self(this);
+    m_pChannels->SetWillebrandFactory([services, self](WillebrandRecording kind) {
+        return WillebrandWndFactory(services(), [self] {
+            if (self)
+                self->OnCommand(ID_SAP_RECORDING);
+        })(kind);
     });
     for (int id : kChannelStartId)
         SetCommandHandler(id, [this, id] { m_pChannels->OnChannelStart(id); });

@@ -67,6 +67,7 @@ public:
     void SetCommandHandler(int nCommandId, std::function<void()> handler) override;
     void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) override;
     void OnCommand(int nCommandId);
+    void SendCommand(int nCommandId) override { OnCommand(nCommandId); }
     // The tool bar's buttons take their commands' state: a state handler
     // decides, else a button is enabled while its command has a handler.
     void OnIdleUpdateCmdUI();

@@ -7,6 +7,7 @@
 #include "app/programicon.h"
 #include "app/singleinstance.h"
 #include "channels/guibridge.h"
+#include "channels/shapeevaluator.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "lib/uilanguage.h"
@@ -85,6 +86,12 @@ CZorvApp::CZorvApp()
 
 CZorvApp::~CZorvApp()
 {
+    // A run still asking is answered as cancelled, then awaited.
+    if (m_pBridge)
+        m_pBridge->Close();
+    if (m_pView)
+        m_pView->SetShapeEvaluator(nullptr);
+    m_pShape.reset();
     m_pWatcher.reset();
     delete m_pMainWnd; // with the view, before the document it shows
     m_pMainWnd = nullptr;
@@ -188,6 +195,8 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
         return false;
     }
     m_pView = new CZorvView(m_pDocument.get(), m_pMainWnd);
+    m_pShape = std::make_unique<CShapeEvaluator>(m_pDocument.get());
+    m_pView->SetShapeEvaluator(m_pShape.get());
     m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
     m_pMainWnd->SetView(m_pView);
     m_pBridge->SetParentWindow(m_pMainWnd);
@@ -238,6 +247,9 @@ int CZorvApp::ExitInstance()
     // not wait for an answer while this thread waits for it.
     if (m_pBridge)
         m_pBridge->Close();
+    // The shape run then finds every question answered and ends.
+    if (m_pShape)
+        m_pShape->Join();
     SaveStdProfileSettings();
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();

@@ -22,6 +22,7 @@ class CMainFrame;
 class CMessageBoxPrompt;
 class CPrintPropertiesDlg;
 class CQtFileDialogs;
+class CShapeEvaluator;
 class CSingleInstance;
 class CZorvDoc;
 class CZorvView;
@@ -75,6 +76,8 @@ public:
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd; }
     CZorvDoc* GetDocument() const { return m_pDocument.get(); }
+    // The document's shape-factor evaluation; its run is awaited at exit.
+    CShapeEvaluator* GetShapeEvaluator() const { return m_pShape.get(); }
     CZorvView* GetView() const { return m_pView; }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
     // The hand-over of worker threads' dialogs and boxes to this thread.
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;
+    std::unique_ptr<CShapeEvaluator> m_pShape;
     CMainFrame* m_pMainWnd = nullptr; // deleted with the application
     CZorvView* m_pView = nullptr;     // owned by the frame
     QPointer<CPrintPropertiesDlg> m_pPrintDlg; // owned by the frame

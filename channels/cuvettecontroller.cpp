@@ -45,6 +45,23 @@ RecordTime ToRecordTime(const QDateTime& dt)
 
 bool IsChannelWindowRecording(int ch) { return IsChannel(ch) && g_bWindowRecording[ch].load(); }
 
+int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& settings, int nChannel)
+{
+    const int nRpm = engine.GetStirringSpeed(nChannel) * 100;
+    return nRpm > 0 ? nRpm : settings.GetDeviceProfileInt(profile::RPM, nChannel);
+}
+
+void StampNewRecord(CListDataItem& item, CSettingsStore& settings, int nChannel)
+{
+    const QDateTime now = Clock().CurrentDateTime();
+    item.m_strDate = LocaleDateTimeText(now);
+    item.m_timeRecord = ToRecordTime(now);
+    int32_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (settings.GetWaterCalibrationDate(nChannel, year, month, day, hour, minute, second))
+        item.m_timeCalibration = {hour, minute, second, day, month, static_cast<uint32_t>(year)};
+}
+
 void CEngineCuvetteAccess::ResetChannelData(int ch) { m_engine.ResetChannelData(ch); }
 int CEngineCuvetteAccess::GetPointCount(int ch) { return m_engine.GetPointCount(ch); }
 double CEngineCuvetteAccess::GetLightLevel(int ch, int i) { return m_engine.GetLightLevel(ch, i); }
@@ -119,11 +136,17 @@ void CCuvetteController::Init(int nChannel, const QString& caption)
         m_view.SetButtonText(LoadText(IDS_CALIBRATION));
     }
     m_bCalibratedMode = true;
+    TakeTimes();
+    StartStop();
+}
+
+void CCuvetteController::TakeTimes()
+{
     ChannelTimes times;
     if (const CChannelSettings* s = m_services.pChannelSettings) {
-        times.nRecordLen = s->m_nRecordLen[nChannel];
-        times.nSndSgnlTime = s->m_nSndSgnlTime[nChannel];
-        times.nRandomization = s->m_nRandomization[nChannel];
+        times.nRecordLen = s->m_nRecordLen[m_nChannel];
+        times.nSndSgnlTime = s->m_nSndSgnlTime[m_nChannel];
+        times.nRandomization = s->m_nRandomization[m_nChannel];
     }
     // Out-of-range values from the settings would read before the curve,
     // divide by zero or run past the curves' 24 hours.
@@ -131,7 +154,35 @@ void CCuvetteController::Init(int nChannel, const QString& caption)
     m_nRecordLen = m_nExtensionStep = times.nRecordLen;
     m_nSndSgnlTime = times.nSndSgnlTime;
     m_nCheckPoint = times.nRandomization * POINTS_PER_SECOND;
-    StartStop();
+}
+
+bool CCuvetteController::InitGuided(int nChannel, const QString& caption, int nRecordLen, int nSndSgnlTime)
+{
+    m_nChannel = nChannel;
+    m_strCaption = caption;
+    m_nStartMs = Clock().NowMs();
+    m_bGuidedStart = true;
+    m_bCalibratedMode = false;
+    if (!IsChannel(nChannel))
+        return false;
+    m_engine.ResetChannelData(nChannel);
+    TakeTimes();
+    m_nRecordLen = m_nExtensionStep = std::clamp(nRecordLen, RECORD_LEN_MIN, RECORD_LEN_MAX);
+    m_nSndSgnlTime = std::clamp(nSndSgnlTime, 0, m_nRecordLen);
+    if (!m_settings.LoadWaterCalibration(nChannel)) {
+        m_view.SetButtonText(LoadText(IDS_CALIBRATION));
+        return false;
+    }
+    m_view.SetButtonText(LoadText(IDS_START));
+    TakeCalibration();
+    return true;
+}
+
+void CCuvetteController::RestartChannel()
+{
+    m_bNeedToDraw = false;
+    m_engine.ResetChannelData(m_nChannel);
+    m_nStartMs = Clock().NowMs();
 }
 
 void CCuvetteController::Close()
@@ -177,6 +228,17 @@ void CCuvetteController::StartRecording()
     m_bNeedToDraw = false;
     m_bSignalGiven = false;
     m_bDeviceLost = false;
+    if (m_bGuidedStart) {
+        // The guided steps stirred already; the points since their reset count.
+        m_bStirringOver = true;
+        m_nScrollMax = 0;
+        m_nScrollPos = 0;
+        m_view.SetScroll(0, 0);
+        m_engine.SetStateRecording(m_nChannel);
+        m_engine.StirrerOn(m_nChannel);
+        m_view.ShowWindow();
+        return;
+    }
     m_bStirringOver = false;
     m_engine.ResetChannelData(m_nChannel);
     m_nStartMs = Clock().NowMs();
@@ -208,7 +270,8 @@ void CCuvetteController::OnTimer()
         // Counted from the check point: before it the stirring phase runs.
         if (m_bNeedToDraw && elapsed > m_nRecordLen)
             StartStop();
-        if (!m_bNeedToDraw && m_engine.GetPointCount(m_nChannel) >= m_nCheckPoint &&
+        // Not before a first point: there is no point before it to take.
+        if (!m_bNeedToDraw && m_engine.GetPointCount(m_nChannel) >= std::max(1, m_nCheckPoint) &&
             (!m_bCalibratedMode || m_bCheckArmed))
             CaptureCheckPoint();
     }
@@ -221,8 +284,9 @@ void CCuvetteController::OnTimer()
 void CCuvetteController::CaptureCheckPoint()
 {
     m_nStartMs = Clock().NowMs();
-    m_dCheckLightLevel = m_engine.GetLightLevel(m_nChannel, m_nCheckPoint - 1);
-    m_dCheckMeanRadius = m_engine.GetMeanRadius(m_nChannel, m_nCheckPoint - 1);
+    const int nCheck = std::max(1, m_nCheckPoint) - 1;
+    m_dCheckLightLevel = m_engine.GetLightLevel(m_nChannel, nCheck);
+    m_dCheckMeanRadius = m_engine.GetMeanRadius(m_nChannel, nCheck);
     if (m_bCalibratedMode && m_dCheckLightLevel > m_dWaterLevel) {
         // Both before the message: its loop runs further ticks, which must
         // neither show it again nor go on recording.
@@ -279,15 +343,28 @@ void CCuvetteController::OnScroll(int nPos)
 
 void CCuvetteController::OnSaveRecordResult(const RecordSaveAnswer& answer)
 {
-    if (answer.nResult == SAVE_RESULT_NONE)
-        return;
+    OnSaveResult(answer.nResult, [this, &answer](CListDataItem& item) {
+        if (m_services.pHistories)
+            answer.EnterIntoHistories(*m_services.pHistories, m_nChannel);
+        item.m_nType = RECORD_MEASUREMENT;
+        answer.FillRecord(item);
+    });
+}
+
+bool CCuvetteController::OnSaveResult(int nResult, const RecordFill& fill)
+{
+    if (nResult == SAVE_RESULT_NONE)
+        return false;
+    bool bStored = false;
     // Only a recording takes an answer: a second one (clicks queued behind
     // the first) finds it over and stores nothing again.
     if (m_bRecording) {
-        switch (answer.nResult) {
+        switch (nResult) {
         case SAVE_RESULT_SAVE:
-            if (m_bNeedToDraw)
-                Save(answer);
+            if (m_bNeedToDraw) {
+                Save(fill);
+                bStored = true;
+            }
             break;
         case SAVE_RESULT_CANCEL:
             SetRecording(false);
@@ -299,34 +376,26 @@ void CCuvetteController::OnSaveRecordResult(const RecordSaveAnswer& answer)
         }
     }
     m_view.CloseRecordSaveDlg();
+    return bStored;
 }
 
-void CCuvetteController::Save(const RecordSaveAnswer& answer)
+void CCuvetteController::Save(const RecordFill& fill)
 {
-    if (m_services.pHistories)
-        answer.EnterIntoHistories(*m_services.pHistories, m_nChannel);
     SetRecording(false);
     m_bNeedToDraw = false;
     m_view.SetButtonText(LoadText(IDS_START));
     m_view.Repaint();
 
     CListDataItem item;
-    item.m_nType = RECORD_MEASUREMENT;
     item.m_nFrequency = POINTS_PER_SECOND;
     m_engine.TakeCurves(m_nChannel, m_nPointsAtStop, item);
-    answer.FillRecord(item);
+    fill(item);
     item.m_nChannel = m_nChannel;
     item.m_dWaterLevel = m_dWaterLevel;
     item.m_dCheckLightLevel = m_dCheckLightLevel;
     item.m_dCheckMeanRadius = m_dCheckMeanRadius;
     item.m_strCalibration = m_strCalibration;
-    const QDateTime now = Clock().CurrentDateTime();
-    item.m_strDate = LocaleDateTimeText(now);
-    item.m_timeRecord = ToRecordTime(now);
-    int32_t year = 0;
-    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (m_settings.GetWaterCalibrationDate(m_nChannel, year, month, day, hour, minute, second))
-        item.m_timeCalibration = {hour, minute, second, day, month, static_cast<uint32_t>(year)};
+    StampNewRecord(item, m_settings, m_nChannel);
     item.m_nModel = m_services.fnModel ? m_services.fnModel() : 0;
     item.m_nSerialNumber = m_services.fnSerial ? m_services.fnSerial() : 0;
     item.m_bCalibrated = m_bCalibratedMode ? 1 : 0;
@@ -354,6 +423,8 @@ void CCuvetteController::Continue()
 void CCuvetteController::EndRecording()
 {
     m_engine.StirrerOff(m_nChannel);
+    if (m_fnRecordingEnded)
+        m_fnRecordingEnded();
     Close();
 }
 

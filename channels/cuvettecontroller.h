@@ -27,6 +27,15 @@ struct CChannelSettings;
 // points of such a channel alone. Any thread.
 bool IsChannelWindowRecording(int nChannel);
 
+// The date text, record time and water-calibration time of the channel for
+// a record made now.
+void StampNewRecord(CListDataItem& item, CSettingsStore& settings, int nChannel);
+
+// The stirring speed, rpm, that a procedure or a von Willebrand window sends
+// back when it is done: the one the instrument reports now, or the channel's
+// stored speed while it reports none (a speed of 0 would stop the stirrer).
+int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& settings, int nChannel);
+
 // What the controller reads and sends on its channel.
 class ICuvetteEngine {
 public:
@@ -156,6 +165,28 @@ public:
     // The von Willebrand windows show raw levels and check no level at the check point.
     void SetCalibratedMode(bool bCalibrated) { m_bCalibratedMode = bCalibrated; }
 
+    // A guided start, for the von Willebrand windows, which lead up to their
+    // recording through prompts and waits of their own. InitGuided takes the
+    // channel, its calibration and the times as Init does, with the record
+    // length and signal time given, and starts nothing; false when the
+    // channel is not calibrated. StartStop then starts the recording
+    // without a reset or a stirring wait, from the check point set last,
+    // which the next tick captures.
+    bool InitGuided(int nChannel, const QString& caption, int nRecordLen, int nSndSgnlTime);
+    void SetCheckPoint(int nPoints) { m_nCheckPoint = nPoints; }
+    // The channel's points count from now: its data reset, the time anew.
+    void RestartChannel();
+    // Runs whenever a recording has ended and the stirrer was switched off,
+    // before the window asks to be closed.
+    void SetRecordingEndHandler(std::function<void()> fn) { m_fnRecordingEnded = std::move(fn); }
+    // An answer of a save dialog of the window's own: fill gives the record
+    // its type, name, comment and block over what Save puts in. True when a
+    // record was stored.
+    using RecordFill = std::function<void(CListDataItem& item)>;
+    bool OnSaveResult(int nResult, const RecordFill& fill);
+    // The window asks its owner to close it, and starts nothing more.
+    void Close();
+
     int GetChannel() const { return m_nChannel; }
     const QString& GetCaption() const { return m_strCaption; }
     bool IsRecording() const { return m_bRecording; }
@@ -183,15 +214,14 @@ private:
     void WatchDevice();
     void OnCalibrationDone();
     void TakeCalibration();
-    void Save(const RecordSaveAnswer& answer);
+    void TakeTimes();
+    void Save(const RecordFill& fill);
     void Continue();
     // The recording is over: nothing more is stored; the stirrer stops and
     // the window asks to be closed.
     void EndRecording();
     void SetRecording(bool bRecording);
     void UpdateScroll();
-    // The window asks its owner to close it, and starts nothing more.
-    void Close();
 
     ICuvetteEngine& m_engine;
     ICuvetteWndView& m_view;
@@ -220,6 +250,8 @@ private:
     bool m_bStirringOver = false; // the stirring wait's time is up
     bool m_bDeviceLost = false;   // reported, and not back since
     bool m_bClosing = false;
+    bool m_bGuidedStart = false;
+    std::function<void()> m_fnRecordingEnded;
 };
 
 } // namespace zorv

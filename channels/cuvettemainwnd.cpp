@@ -38,6 +38,14 @@ CCuvetteMainWnd::~CCuvetteMainWnd() { delete m_pStirringWait.data(); }
 
 void CCuvetteMainWnd::Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption)
 {
+    BuildContent(pOwner, nChannel, caption);
+    m_controller.Init(nChannel, caption);
+}
+
+CMeasurementEngine& CCuvetteMainWnd::Engine() const { return m_services.pEngine ? *m_services.pEngine : g_engine; }
+
+void CCuvetteMainWnd::BuildContent(IChannelWindowOwner* pOwner, int nChannel, const QString& caption)
+{
     m_pOwner = pOwner;
     m_pSaveDlg = new CRecordSaveDlg(this, nChannel, m_services.pHistories);
     connect(m_pSaveDlg, &CRecordSaveDlg::AnswerPosted, this, &CCuvetteMainWnd::OnSaveAnswer);
@@ -58,7 +66,6 @@ void CCuvetteMainWnd::Init(IChannelWindowOwner* pOwner, int nChannel, const QStr
 
     m_timer.start(CCuvetteController::kTimerMs, this);
     m_pSaveDlg->m_strCaption = ChannelCaption(nChannel);
-    m_controller.Init(nChannel, caption);
 }
 
 void CCuvetteMainWnd::StartStop() { m_controller.StartStop(); }
@@ -261,7 +268,7 @@ bool QueryCloseChannelWindows(const CChannelStartSequence& channels)
     // Closing: the recordings answered No, and those not past their check
     // point, end here.
     for (CCuvetteMainWnd* w : windows)
-        w->Controller().Discard();
+        w->EndForClosing();
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     virtual void StartStop();
     // One tick of the 1-second timer.
     void OnTimer();
+    // The program closes without saving: the recording ends, the stirrer stops.
+    virtual void EndForClosing() { m_controller.Discard(); }
 
     CCuvetteController& Controller() { return m_controller; }
     CCuvetteToolBar* GetToolBar() const { return m_pToolBar; }
@@ -71,6 +73,13 @@ public:
     void ShowStatusTexts(const SignalStatusTexts& texts) override;
 
 protected:
+    // What Init builds before the recording starts: the tool bar, the signal
+    // pane, the scroll bar, the record-save dialog and the 1-second timer.
+    // The von Willebrand windows build it, then lead up to their recording.
+    void BuildContent(IChannelWindowOwner* pOwner, int nChannel, const QString& caption);
+    const CuvetteWndServices& Services() const { return m_services; }
+    CMeasurementEngine& Engine() const;
+
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

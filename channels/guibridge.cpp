@@ -1,9 +1,9 @@
 #include "channels/guibridge.h"
 
+#include "channels/openbox.h"
 #include "channels/waitdlg.h"
 #include "lib/prompt.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
 
 #include <atomic>
@@ -98,16 +98,7 @@ int CGuiBridge::MessageBox(const QString& text, const QString& caption, unsigned
             PrepareMessageBox(*box, type);
             return box;
         },
-        [&nAnswer, type](QDialog* pDialog, int) {
-            auto* box = static_cast<QMessageBox*>(pDialog);
-            switch (box->standardButton(box->clickedButton())) {
-            case QMessageBox::Ok: nAnswer = IDOK; break;
-            case QMessageBox::Cancel: nAnswer = IDCANCEL; break;
-            case QMessageBox::Yes: nAnswer = IDYES; break;
-            case QMessageBox::No: nAnswer = IDNO; break;
-            default: nAnswer = UnansweredBox(type); break;
-            }
-        },
+        [&nAnswer, type](QDialog* pDialog, int) { nAnswer = MessageBoxAnswer(*static_cast<QMessageBox*>(pDialog), type); },
         IDCANCEL);
     if (pAnswered)
         *pAnswered = nAnswer >= 0;

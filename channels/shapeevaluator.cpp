@@ -1,11 +1,20 @@
 #include "channels/shapeevaluator.h"
 
+#include "channels/commentdlg.h"
+#include "channels/cuvettecontroller.h"
+#include "channels/guibridge.h"
 #include "channels/proceduretexts.h"
+#include "channels/recordappend.h"
 #include "channels/recordblock.h"
+#include "instrument/measurementengine.h"
+#include "lib/prompt.h"
 #include "records/listdataitem.h"
+#include "records/settingsstore.h"
 #include "res/texts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace zorv {
 namespace {
@@ -29,7 +38,117 @@ CShapeEvaluator::CShapeEvaluator(CZorvDoc* pDoc)
 {
 }
 
-CShapeEvaluator::~CShapeEvaluator() = default;
+CShapeEvaluator::~CShapeEvaluator() { Join(); }
+
+bool CShapeEvaluator::Start(CChannelClaim claim, const ShapeRunServices& services)
+{
+    if (IsRunning())
+        return false;
+    m_services = services;
+    return m_worker.Start(std::move(claim), [this] { Run(); });
+}
+
+int CShapeEvaluator::Run()
+{
+    CMeasurementEngine& engine = m_services.pEngine ? *m_services.pEngine : g_engine;
+    CSettingsStore& settings = m_services.pSettings ? *m_services.pSettings : g_settings;
+    CGuiBridge* pBridge = m_services.pBridge ? m_services.pBridge : GuiBridge();
+    if (!pBridge)
+        return 0;
+    CGuiBridge& bridge = *pBridge;
+    constexpr int ch = 0;
+    const QString caption = LoadText(IDS_SHAPE_CAPTION).replace(QLatin1String("%d"), QLatin1String("1"));
+    auto box = [&](int nTextId, unsigned type) { return bridge.MessageBox(LoadText(nTextId), caption, type); };
+
+    ShapeSmoothing smoothing;
+    // The calibration as it stands now: a new one, or one that expired, counts.
+    if (!settings.LoadWaterCalibration(ch)) {
+        box(IDS_PROC_NOT_CALIBRATED, MB_OK);
+        return 0;
+    }
+    m_dWater = settings.GetWaterValue(ch);
+    const double dWater = m_dWater;
+
+    const int nSpeed = RestorableStirringSpeed(engine, settings, ch);
+    auto speedBack = [&] { engine.SetStirringSpeed(ch, nSpeed); };
+    auto restore = [&] {
+        speedBack();
+        engine.StirrerOff(ch);
+    };
+    auto error = [&](bool bStirring) {
+        box(IDS_SHAPE_ERROR, MB_OK);
+        if (bStirring)
+            restore();
+        else
+            speedBack();
+        return 0;
+    };
+    engine.SetStirringSpeed(ch, kShapeStirringRpm);
+    engine.StirrerOn(ch);
+
+    if (box(IDS_SHAPE_INSERT_PRP, MB_OKCANCEL) != IDOK ||
+        bridge.Wait(LoadText(IDS_SHAPE_STIRRER_ON), caption, kShapeStirredSeconds) != IDOK) {
+        restore();
+        return 0;
+    }
+    // The start stays where it is: the windows count from the last reset.
+    PhaseWindow on, off;
+    if (!CopyPhaseWindow(engine, ch, kShapeWindowPoints, on))
+        return error(true);
+    const double dOn = ShapePhaseMeanOf(smoothing, on);
+
+    const int nStirrerOffSecond = engine.GetPointCount(ch) / POINTS_PER_SECOND;
+    engine.StirrerOff(ch);
+    if (bridge.Wait(LoadText(IDS_SHAPE_STIRRER_OFF), caption, kShapeStillSeconds) != IDOK) {
+        speedBack();
+        return 0;
+    }
+    // Fewer points than before: the channel was reset in between.
+    if (!CopyPhaseWindow(engine, ch, kShapeWindowPoints, off) || PhaseCountFell(on, off))
+        return error(false);
+    const double dOff = ShapePhaseMeanOf(smoothing, off);
+    ShapeValues v;
+    if (!ShapeValuesOf(dOn, dOff, dWater, v))
+        return error(false);
+
+    RunOnUiThread(bridge, [] { InformationBeep(); });
+    if (bridge.MessageBox(ShapeResultMessage(v), caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+        speedBack();
+        return 0;
+    }
+    QString comment;
+    bridge.RunDialog([](QWidget* pParent) -> QDialog* { return new CCommentDlg(pParent); },
+                     [&comment](QDialog* pDialog, int nResult) {
+                         if (nResult == QDialog::Accepted)
+                             comment = static_cast<CCommentDlg*>(pDialog)->m_strComment;
+                     });
+
+    CListDataItem item;
+    item.m_nType = RECORD_SHAPE;
+    item.m_strName = LoadText(IDS_RECORD_NAME);
+    item.m_strComment = comment;
+    item.m_nFrequency = POINTS_PER_SECOND;
+    CEngineCuvetteAccess(engine).TakeCurves(ch, off.nSeconds * POINTS_PER_SECOND, item);
+    WriteShapeBlock(item, ShapeBlockOf(on.nSeconds, off.nSeconds, nStirrerOffSecond, v));
+    StampNewRecord(item, settings, ch);
+    item.m_nChannel = ch;
+    if (item.m_nPoints > 0) {
+        item.m_dCheckLightLevel = item.m_pLightLevel[0];
+        item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
+    }
+    // The level stored now, which a calibration since the start may have changed.
+    item.m_dWaterLevel = settings.GetWaterValue(ch);
+    item.m_bCalibrated = 0;
+    item.m_nCheckPoint = 0;
+    RunOnUiThread(bridge, [&] {
+        item.m_nModel = m_services.fnModel ? m_services.fnModel() : 0;
+        item.m_nSerialNumber = m_services.fnSerial ? m_services.fnSerial() : 0;
+        if (m_pDoc)
+            AddAndAppendRecord(*m_pDoc, item, [&] { engine.ResetChannelData(ch); });
+    });
+    speedBack();
+    return 0;
+}
 
 ShapeSmoothing::ShapeSmoothing() { level.DesignLowPass(1.0, 0.12, FILTER_BESSEL); }
 

@@ -1,22 +1,24 @@
 #pragma once
-// The shape-factor evaluation of channel 1: the document's evaluator object,
-// the arithmetic of its two phases (stirred, then still), its result text
-// and the parameter block of its records (type 3).
-//
-// The procedure's worker thread is not here; it copies each phase with
-// CopyPhaseWindow(engine, 0, kShapeWindowPoints, w) (false, or
-// PhaseCountFell(on, off): "Error shape evaluation!"), averages it with
-// ShapePhaseMeanOf on the run's one section, and computes with ShapeValuesOf.
+// The shape-factor evaluation of channel 1: the evaluator object that runs
+// the procedure on a worker thread of its own, the arithmetic of its two
+// phases (stirred, then still), its result text and the parameter block of
+// its records (type 3).
+#include "channels/channeloccupancy.h"
 #include "channels/phasewindow.h"
+#include "channels/shapeworker.h"
 #include "lib/filters.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace zorv {
 
+class CGuiBridge;
 class CListDataItem;
+class CMeasurementEngine;
+class CSettingsStore;
 class CZorvDoc;
 
 constexpr int kShapeWindowPoints = 80; // 20 seconds
@@ -26,16 +28,47 @@ constexpr int kShapeStirredSeconds = 50;
 constexpr int kShapeStillSeconds = 80;
 constexpr int kShapeStirringRpm = 400;
 
+// What a run uses. Null members: the program's engine, settings store and
+// bridge. The model and serial number are asked for on the user-interface
+// thread when the record is saved.
+struct ShapeRunServices {
+    CMeasurementEngine* pEngine = nullptr;
+    CSettingsStore* pSettings = nullptr;
+    CGuiBridge* pBridge = nullptr;
+    std::function<int()> fnModel;
+    std::function<int()> fnSerial;
+};
+
 class CShapeEvaluator {
 public:
+    enum { IDS_RECORD_NAME = 22503 }; // "=Форма" in both languages
+
+    // Made on the user-interface thread; the document is not owned.
     explicit CShapeEvaluator(CZorvDoc* pDoc);
+    // Waits for a run still going.
     virtual ~CShapeEvaluator();
     CShapeEvaluator(const CShapeEvaluator&) = delete;
     CShapeEvaluator& operator=(const CShapeEvaluator&) = delete;
 
-    // Water level of channel 1 that the last run computed with.
+    // Starts a run on its worker thread with the claim on channel 1, which
+    // stays held until the worker has been joined. False while a run goes.
+    bool Start(CChannelClaim claim, const ShapeRunServices& services);
+    // Waits for the run: the program's end calls it once the bridge is
+    // closed, which answers the run's questions as cancelled.
+    void Join() { m_worker.Join(); }
+    bool IsRunning() const { return m_worker.IsRunning(); }
+
+    // The procedure, on the worker thread; returns 0 on every path.
+    int Run();
+
+    // Water level of channel 1 that the last run computed with; each run
+    // loads the calibration afresh.
     double m_dWater = 0.0;
     CZorvDoc* m_pDoc;
+
+private:
+    ShapeRunServices m_services;
+    CWorkerThread m_worker;
 };
 
 // The low-pass section of a run, at sample rate 1 over the points as they

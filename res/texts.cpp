@@ -18,6 +18,7 @@ const TextEntry kTexts[] = {
 #include "res/texts_view.inc"
 #include "res/texts_output.inc"
 #include "res/texts_procedures.inc"
+#include "res/texts_willebrand.inc"
     {0, "", ""},
 };
 

@@ -1,6 +1,7 @@
 #include "view/willebrandeditdlg.h"
 
 #include "channels/dialogbuttons.h"
+#include "channels/willebrandrecord.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
 #include "view/modaldialog.h"
@@ -13,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <climits>
 
 namespace zorv {
 namespace {
@@ -66,22 +65,7 @@ CWillebrandEditDlg::CWillebrandEditDlg(QWidget* parent, int nPercentage, const Q
     layout->addLayout(buttons.pRow);
 }
 
-int CWillebrandEditDlg::PercentageOf(const QString& text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool bNegative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        bNegative = text[i++] == QLatin1Char('-');
-    qint64 v = 0;
-    // Digits past what an int holds no longer change it.
-    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-        v = std::min<qint64>(v * 10 + (text[i].unicode() - '0'), qint64(INT_MAX) + 1);
-    v = bNegative ? -v : v;
-    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
-}
+int CWillebrandEditDlg::PercentageOf(const QString& text) { return ParsePercentage(text); }
 
 int CWillebrandEditDlg::DoModal()
 {
@@ -94,8 +78,7 @@ int CWillebrandEditDlg::DoModal()
 void CWillebrandEditDlg::accept()
 {
     const QString text = m_pPercentage->currentText();
-    const int p = PercentageOf(text);
-    if (text.trimmed().isEmpty() || p < kMinPercentage || p > kMaxPercentage) {
+    if (!IsCalibrationPercentageText(text)) {
         MessageBoxWithCaption(IDS_PERCENTAGE_RANGE, IDS_ERROR, MB_OK);
         m_pPercentage->setFocus();
         return;

@@ -19,9 +19,6 @@ public:
         IDC_PERCENTAGE = 1082,
         IDC_COMMENT = 1004,
     };
-    // The calibration takes records of 1 to 200 %.
-    static constexpr int kMinPercentage = 1;
-    static constexpr int kMaxPercentage = 200;
 
     // A negative percentage is a record not used for the calibration: the
     // box is cleared and the amount shown without its sign.

@@ -34,8 +34,11 @@ class QMenuBar;
 namespace zorv {
 
 class CMeasurementEngine;
+class CShapeEvaluator;
 class CSignalWnd;
 class CSlopeParamsDlg;
+class CWillebrandResultDlg;
+struct WillebrandPrintData;
 
 // The main frame's status bar as the view uses it: panes that carry widgets.
 class IStatusPanes {
@@ -66,6 +69,9 @@ public:
     // The frame's Start of a channel, by its Start command id (the
     // instrument's button on an idle channel).
     virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
+    // Runs the command's handler as its menu item would, whatever the item's
+    // state: a dialog's button that stands for a menu command.
+    virtual void SendCommand(int nCommandId) { (void)nCommandId; }
 };
 
 // The channel windows' panes draw their value axes with the curve window's
@@ -297,6 +303,16 @@ public:
     bool ShowCounterRecalc();
     bool ShowWillebrandResult();
 
+    // The shape factor and the von Willebrand factor (view/zorvview_willebrand.cpp).
+    // The application's shape evaluator, which Shape/New starts; unset, the
+    // command does nothing.
+    void SetShapeEvaluator(CShapeEvaluator* pEvaluator) { m_pShapeEvaluator = pEvaluator; }
+    CShapeEvaluator* GetShapeEvaluator() const { return m_pShapeEvaluator; }
+    CWillebrandResultDlg* GetWillebrandDlg() const;
+    // What print source 1 prints: the result of the last computation with
+    // its plot.
+    std::function<WillebrandPrintData()> WillebrandPrintSource();
+
 protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -349,6 +365,8 @@ private:
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;
     QPointer<CShapeDataDlg> m_pShapeDlg;
+    CShapeEvaluator* m_pShapeEvaluator = nullptr;
+    QPointer<CWillebrandResultDlg> m_pWillebrandDlg;
 };
 
 } // namespace zorv
