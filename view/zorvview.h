@@ -69,9 +69,9 @@ public:
     // The frame's Start of a channel, by its Start command id (the
     // instrument's button on an idle channel).
     virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
-    // Runs the command's handler as its menu item would, whatever the item's
-    // state: a dialog's button that stands for a menu command.
-    virtual void SendCommand(int nCommandId) { (void)nCommandId; }
+    // Runs a command as its menu item does (the cell-count list's Print sends
+    // File/Preview).
+    virtual void OnCommand(int nCommandId) { (void)nCommandId; }
 };
 
 // The channel windows' panes draw their value axes with the curve window's

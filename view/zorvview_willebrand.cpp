@@ -40,7 +40,7 @@ bool CZorvView::ShowWillebrandResult()
         };
         h.fnSendCommand = [this](int nCommandId) {
             if (m_pFrame)
-                m_pFrame->SendCommand(nCommandId);
+                m_pFrame->OnCommand(nCommandId);
         };
         h.fnResetPrintSource = [this] { m_nPrintSource = 0; };
         m_pWillebrandDlg->Create(h);
@@ -61,7 +61,7 @@ std::function<WillebrandPrintData()> CZorvView::WillebrandPrintSource()
         d.strDate = dlg->m_strDate;
         d.dTestSlope = dlg->m_dTestSlope;
         d.dFactor = dlg->m_dFactor;
-        // The plot as it stands when the page is drawn.
+        // The plot of the result as it stands now.
         d.plot = [plot = dlg->PlotData()](QPainter& dc, const QRect& rect) { DrawCalibrationPlot(dc, rect, plot); };
         return d;
     };
