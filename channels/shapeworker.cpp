@@ -43,11 +43,18 @@ bool CWorkerThread::Start(CChannelClaim claim, std::function<void()> fn)
     m_claim = std::move(claim);
     m_bRunning = true;
     QObject* pContext = m_pContext.get();
-    m_thread = std::thread([this, pContext, fn = std::move(fn)] {
+    const uint64_t nGeneration = ++m_nGeneration;
+    m_thread = std::thread([this, pContext, nGeneration, fn = std::move(fn)] {
         fn();
         // Dropped with the context when this object goes first; its
-        // destructor joins then.
-        QMetaObject::invokeMethod(pContext, [this] { Join(); }, Qt::QueuedConnection);
+        // destructor joins then. A later run is not this end's to join.
+        QMetaObject::invokeMethod(
+            pContext,
+            [this, nGeneration] {
+                if (nGeneration == m_nGeneration)
+                    Join();
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -49,6 +50,7 @@ private:
     std::thread m_thread;
     CChannelClaim m_claim;
     std::atomic<bool> m_bRunning{false};
+    uint64_t m_nGeneration = 0; // of the run started last
     // Where the worker's end is posted; goes with this object.
     std::unique_ptr<QObject> m_pContext;
 };
