@@ -178,6 +178,8 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     }
     m_pView = new CZorvView(m_pDocument.get(), m_pMainWnd);
     m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
+    m_pView->SetPrinterHooks([this] { return GetPrinter(); }, [this] { return GetPrinterDeviceName(); },
+                             [this] { RunPrinterSetup(); });
     m_pMainWnd->SetView(m_pView);
     m_pMainWnd->SetHelpPath(m_strHelpPath);
     m_pMainWnd->SetDeviceList(&m_devices);

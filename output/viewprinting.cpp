@@ -228,11 +228,11 @@ bool CViewPrinting::PlaceBlock(IPrintPage& page, Geometry& g, const Block& block
     return true;
 }
 
-void CViewPrinting::AddMaximaLines(Block& block, const CListDataItem& record, bool bBothAlways) const
+void CViewPrinting::AddMaximaLines(Block& block, int nIndex, const CListDataItem& record, bool bBothAlways) const
 {
     RecordMaxima maxima;
     const MaximaRequest request{PointsPerSecond(), Percent(), Smoothing(), m_state.nSlopeHalfInterval};
-    if (!m_source.maxima || !m_source.maxima(record, request, maxima))
+    if (!m_source.maxima || !m_source.maxima(nIndex, record, request, maxima))
         return; // an empty evaluation range has no maxima
     const int pps = PointsPerSecond();
     const QString light = MaximaLine(IDS_LIGHT_MAXIMA, maxima.light, pps);
@@ -316,7 +316,7 @@ void CViewPrinting::PrintQueue(const std::function<bool(int nIndex, const CListD
 
 void CViewPrinting::PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPageEmpty, bool bTextOnly)
 {
-    PrintQueue([&](int, const CListDataItem& r) {
+    PrintQueue([&](int index, const CListDataItem& r) {
         bool bMaxima = false;
         const QString subtitle = ExpandSubtitle(r, &bMaxima);
         QColor colour = Qt::black;
@@ -324,7 +324,7 @@ void CViewPrinting::PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPag
             colour = m_source.curveColour(r.GetColorIndex());
         Block block{{QString::asprintf("#%i ", m_nPrintRecordNo), colour, 1}, {subtitle, Qt::black, 1}};
         if (bMaxima)
-            AddMaximaLines(block, r, bTextOnly);
+            AddMaximaLines(block, index, r, bTextOnly);
         if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
             return false;
         ++m_nPrintRecordNo;
@@ -358,7 +358,7 @@ void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPag
         const QString subtitle = ExpandSubtitle(r, &bMaxima);
         Block block{{subtitle, Qt::black, bMaxima ? 1 : 2}};
         if (bMaxima)
-            AddMaximaLines(block, r, false);
+            AddMaximaLines(block, index, r, false);
         auto pictures = [&] {
             PrintRanges ranges;
             if (m_source.recordRanges)

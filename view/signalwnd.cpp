@@ -7,6 +7,7 @@
 #include "view/recordlist.h"
 #include "view/zorvview.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -73,6 +74,33 @@ void StepRange(double& mx, double& mn)
     const double step = span <= 10 ? 1 : (span <= 100 ? 10 : 100);
     mx = step * (std::trunc(mx / step) + 1);
     mn = step * (std::trunc(mn / step) - 1);
+}
+
+// Device units per merged column of a curve, 0 for no merging: a raster's
+// pixel; on vector output (printers, PDF) one dot, or 1/600 inch on finer
+// devices, and one unit of an SVG; so that a day's record prints and exports
+// as a few vertices per column, not as every point.
+double MergeColumnWidth(const QPainter& dc)
+{
+    const QPaintDevice* d = dc.device();
+    const QPaintEngine* e = dc.paintEngine();
+    if (!d || !e)
+        return 0;
+    const QTransform t = dc.combinedTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return 0;
+    if (MergesPixelColumns(dc) && d->devType() != QInternal::Printer)
+        return 1;
+    if (e->type() == QPaintEngine::SVG)
+        return 1;
+    return std::max(1.0, d->logicalDpiX() / 600.0);
+}
+
+// Moves every vertex to the left edge of its column of the given width.
+void SnapToColumns(std::vector<QPoint>& poly, int left, double dWidth)
+{
+    for (QPoint& pt : poly)
+        pt.setX(left + int(std::floor((pt.x() - left) / dWidth) * dWidth));
 }
 
 } // namespace
@@ -330,7 +358,8 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     p.pMeanRadius += e.nStart;
     p.nPoints = e.nLength;
 
-    const bool bMerge = MergesPixelColumns(*dc);
+    const double dColumn = MergeColumnWidth(*dc);
+    const bool bMerge = dColumn > 0;
     CRecordCurveCache::VertexKey key;
     key.nKind = p.nCurveKind;
     key.bUnsmoothed = p.bRaw != 0;
@@ -344,17 +373,27 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     key.dLevel1 = p.dLevel1;
     key.dLevel2 = p.dLevel2;
     key.range = e;
-    auto merged = [bMerge](CurveVertices v) {
+    auto merged = [bMerge, dColumn, left = R->left](CurveVertices v) {
         if (bMerge)
-            for (auto& poly : v.polylines)
+            for (auto& poly : v.polylines) {
+                if (dColumn > 1)
+                    SnapToColumns(poly, left, dColumn);
                 MergePixelColumns(poly);
+            }
         return v;
+    };
+    // The kept vertices are those of one-unit columns; wider ones are made afresh.
+    CurveVertices fresh;
+    auto vertices = [&](const CRecordCurveCache::VertexKey& k, auto make) -> const CurveVertices& {
+        if (dColumn > 1)
+            return fresh = make();
+        return Cache().GetVertices(i, r, k, make);
     };
 
     if (m_bLiteral) {
         DrawCurvePolyline(dc, &p);
     } else {
-        const CurveVertices& v = Cache().GetVertices(i, r, key, [&] {
+        const CurveVertices& v = vertices(key, [&] {
             const CRecordCurveCache::Series* s = Cache().GetSeries(i, r, 4, bWhole, bSmoothing);
             return merged(ValueVertices(p, IsLightKind(p.nCurveKind) ? s->pLight : s->pRadius));
         });
@@ -369,7 +408,7 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
             DrawRawCurve(dc, &p);
         } else {
             key.bRawDisplay = true;
-            const CurveVertices& v = Cache().GetVertices(i, r, key, [&] {
+            const CurveVertices& v = vertices(key, [&] {
                 const std::vector<double>*light, *radius;
                 Cache().GetRawPoints(i, r, light, radius);
                 return merged(RawPointVertices(p, light->data(), radius->data(), int(light->size())));

@@ -159,6 +159,7 @@ void CZorvView::RegisterCommands()
     check(ID_SHOW_100, [](const CZorvView& v) { return v.m_bShow100 != 0; });
     check(ID_FILTER_OFF, [](const CZorvView& v) { return !v.m_bSmoothing; });
     check(ID_WF_ON_LIGHT, [](const CZorvView& v) { return !v.m_bWillebrandOnRadius; });
+    RegisterOutputCommands();
 }
 
 void CZorvView::SetMenuCheck(int nCommandId, bool bChecked)

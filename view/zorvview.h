@@ -4,6 +4,8 @@
 // the selected records. It holds the display settings that every drawing
 // reads, the channels' recording settings and histories, the norm limits and
 // the status-bar panes of the four channels.
+#include "output/printpropertiesdlg.h"
+#include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
 #include "view/curveparams.h"
@@ -17,14 +19,20 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QMenuBar;
+class QPrinter;
 
 namespace zorv {
 
+class CCounter;
+class CExportGraphicsDlg;
 class CSignalWnd;
+struct GraphSource;
+struct ReportSource;
 class CSlopeParamsDlg;
 
 // The main frame's status bar as the view uses it: panes that carry widgets.
@@ -199,6 +207,41 @@ public:
     int m_bPrintDone = 0;
     int m_nPrintRecordNo = 0;
 
+    // Printing, graphics export, the four-dose report and the Debug dialog
+    // (view/zorvview_output.cpp).
+    // The application's printer and printer setup; unset, the view prints on
+    // a printer of its own and names the system's default printer.
+    void SetPrinterHooks(std::function<QPrinter*()> fnPrinter, std::function<QString()> fnPrinterName,
+                         std::function<void()> fnPrinterSetup);
+    // What print source 2 prints: the counter's cell-count list.
+    void SetPrintCounter(const CCounter* pCounter) { m_pPrintCounter = pCounter; }
+    // What print source 1 prints: the von Willebrand result, asked for when
+    // its page is printed.
+    void SetWillebrandPrint(std::function<WillebrandPrintData()> fn) { m_fnWillebrandPrint = std::move(fn); }
+    void OnPrintProperties();     // 32841
+    void OnPrintWithProperties(); // 32893: the properties, then Print
+    void OnFilePrint();           // 57607
+    void OnFilePrintPreview();    // 57609
+    void OnExportGraphics();      // 32891
+    void OnExportGraph();         // 32835: the curve window as a BMP file
+    void OnDoseReport();          // 32878
+    void OnDebugLed();            // 32879
+    // The printer that Print and Preview use, set up for this document: no
+    // page ranges, and a PDF file named after the document when the system
+    // has no printer.
+    QPrinter& PrepareDocumentPrinter();
+    // The whole print job of the current print source on the device, from
+    // page 1; the pages printed.
+    int PrintOn(QPagedPaintDevice& device);
+    ViewPrintState MakePrintState() const;
+    ViewPrintSource MakePrintSource();
+    GraphSource MakeGraphSource();
+    ReportSource MakeReportSource();
+    // A graph of the printed and exported pages through the curve window.
+    void DrawPrintGraph(QPainter& dc, const PrintGraph& graph);
+    CPrintPropertiesDlg m_dlgPrint{this};
+    CExportGraphicsDlg* m_pExportDlg = nullptr;
+
     // The status-bar panes (empty until the frame has its view).
     QLabel* GetDeviceText() const { return m_pDeviceText; }
     QLabel* GetChannelLabel(int ch) const { return m_pChannelLabel[ch]; }
@@ -230,8 +273,14 @@ private:
     void SetMenuCheck(int nCommandId, bool bChecked);
     bool IsInSplitter(int x) const;
 
+    void RegisterOutputCommands();
+
     CZorvDoc* m_pDocument;
     IViewFrame* m_pFrame = nullptr;
+    std::function<QPrinter*()> m_fnPrinter;
+    std::shared_ptr<QPrinter> m_pOwnPrinter; // deleted where QPrinter is known
+    const CCounter* m_pPrintCounter = nullptr;
+    std::function<WillebrandPrintData()> m_fnWillebrandPrint;
     CRecordListModel* m_pModel = nullptr;
     CRecordListCtrl* m_list = nullptr;
     CSignalWnd* m_wndSignal = nullptr;

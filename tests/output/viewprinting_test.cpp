@@ -118,7 +118,7 @@ struct Job {
             EXPECT_EQ(r, PrintRanges{});
             r = {50.0 + i, double(mode), 1.5, 0.5};
         };
-        s.maxima = [this](const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
+        s.maxima = [this](int, const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
             requests.push_back(q);
             m.light = {72.4, 750, 0.5, 130, 1.0};
             m.radius = {3.6, 400, 0.3, 8, 2.0};
