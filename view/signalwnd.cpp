@@ -79,7 +79,8 @@ void StepRange(double& mx, double& mn)
 // Device units per merged column of a curve, 0 for no merging: a raster's
 // pixel; on vector output (printers, PDF) one dot, or 1/600 inch on finer
 // devices, and one unit of an SVG; so that a day's record prints and exports
-// as a few vertices per column, not as every point.
+// as a few vertices per column, not as every point. Finer devices get the
+// curve laid out on a grid of that size.
 double MergeColumnWidth(const QPainter& dc)
 {
     const QPaintDevice* d = dc.device();
@@ -96,11 +97,30 @@ double MergeColumnWidth(const QPainter& dc)
     return std::max(1.0, d->logicalDpiX() / 600.0);
 }
 
-// Moves every vertex to the left edge of its column of the given width.
-void SnapToColumns(std::vector<QPoint>& poly, int left, double dWidth)
+// The rectangle in which a curve's vertices are built: on a grid of dColumn
+// device units square, in grid units from 0.
+CRectL ColumnRect(const CRectL& R, double dColumn)
 {
-    for (QPoint& pt : poly)
-        pt.setX(left + int(std::floor((pt.x() - left) / dWidth) * dWidth));
+    if (dColumn <= 1)
+        return R;
+    return {0, 0, std::max(1, int(std::lround(R.Width() / dColumn))),
+            std::max(1, int(std::lround(R.Height() / dColumn)))};
+}
+
+// Vertices built in the grid rectangle C, placed in the device's R.
+CurveVertices PlaceColumns(const CurveVertices& v, const CRectL& C, const CRectL& R)
+{
+    CurveVertices out = v;
+    auto place = [&](QPoint& pt) {
+        pt = QPoint(int(R.left + int64_t(pt.x()) * R.Width() / C.Width()),
+                    int(R.top + int64_t(pt.y() - C.top) * R.Height() / C.Height()));
+    };
+    for (auto& poly : out.polylines)
+        for (QPoint& pt : poly)
+            place(pt);
+    for (PlotText& t : out.labels)
+        place(t.pt);
+    return out;
 }
 
 } // namespace
@@ -358,13 +378,17 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     p.pMeanRadius += e.nStart;
     p.nPoints = e.nLength;
 
+    // On devices finer than the columns merged, the vertices are built on
+    // the grid and placed on the device after; what is kept is the grid's.
     const double dColumn = MergeColumnWidth(*dc);
     const bool bMerge = dColumn > 0;
+    CurveDrawParams c = p;
+    c.rect = ColumnRect(*R, dColumn);
     CRecordCurveCache::VertexKey key;
     key.nKind = p.nCurveKind;
     key.bUnsmoothed = p.bRaw != 0;
     key.bMerged = bMerge;
-    key.rect = p.rect;
+    key.rect = c.rect;
     key.dLower = dLower;
     key.dUpper = dUpper;
     key.nSpan = nPoints;
@@ -373,47 +397,41 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     key.dLevel1 = p.dLevel1;
     key.dLevel2 = p.dLevel2;
     key.range = e;
-    auto merged = [bMerge, dColumn, left = R->left](CurveVertices v) {
+    auto merged = [bMerge](CurveVertices v) {
         if (bMerge)
-            for (auto& poly : v.polylines) {
-                if (dColumn > 1)
-                    SnapToColumns(poly, left, dColumn);
+            for (auto& poly : v.polylines)
                 MergePixelColumns(poly);
-            }
         return v;
     };
-    // The kept vertices are those of one-unit columns; wider ones are made afresh.
-    CurveVertices fresh;
-    auto vertices = [&](const CRecordCurveCache::VertexKey& k, auto make) -> const CurveVertices& {
+    auto paint = [&](const CurveVertices& v) {
         if (dColumn > 1)
-            return fresh = make();
-        return Cache().GetVertices(i, r, k, make);
+            PaintCurve(*dc, PlaceColumns(v, c.rect, *R));
+        else
+            PaintCurve(*dc, v);
     };
 
     if (m_bLiteral) {
         DrawCurvePolyline(dc, &p);
     } else {
-        const CurveVertices& v = vertices(key, [&] {
+        paint(Cache().GetVertices(i, r, key, [&] {
             const CRecordCurveCache::Series* s = Cache().GetSeries(i, r, 4, bWhole, bSmoothing);
-            return merged(ValueVertices(p, IsLightKind(p.nCurveKind) ? s->pLight : s->pRadius));
-        });
-        PaintCurve(*dc, v);
+            return merged(ValueVertices(c, IsLightKind(c.nCurveKind) ? s->pLight : s->pRadius));
+        }));
     }
 
     if (r.m_nType == RECORD_RAW_MEASUREMENT) {
         dc->setPen(MakePen(QColor(255, 0, 0), 1));
-        p.pRawData = r.m_pDeviceRawData;
-        p.nPoints = r.m_nRawCount;
+        p.pRawData = c.pRawData = r.m_pDeviceRawData;
+        p.nPoints = c.nPoints = r.m_nRawCount;
         if (m_bLiteral) {
             DrawRawCurve(dc, &p);
         } else {
             key.bRawDisplay = true;
-            const CurveVertices& v = vertices(key, [&] {
+            paint(Cache().GetVertices(i, r, key, [&] {
                 const std::vector<double>*light, *radius;
                 Cache().GetRawPoints(i, r, light, radius);
-                return merged(RawPointVertices(p, light->data(), radius->data(), int(light->size())));
-            });
-            PaintCurve(*dc, v);
+                return merged(RawPointVertices(c, light->data(), radius->data(), int(light->size())));
+            }));
         }
         dc->setPen(pen);
     }
