@@ -7,6 +7,7 @@
 #include "lib/prompt.h"
 #include "output/dosereportdlg.h"
 #include "output/exportgraphicsdlg.h"
+#include "output/jobprintdialog.h"
 #include "records/listviewitems.h"
 #include "records/recordslock.h"
 #include "res/commandids.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -95,11 +95,7 @@ QPrinter& CZorvView::PrepareDocumentPrinter()
 void CZorvView::OnFilePrint()
 {
     QPrinter& printer = PrepareDocumentPrinter();
-    QPrintDialog dlg(&printer, this);
-    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    CJobPrintDialog dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     printer.setPrintRange(QPrinter::AllPages);

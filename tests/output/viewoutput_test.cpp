@@ -170,11 +170,13 @@ TEST(ViewOutput, PrintDialogOffersNoPageRangesAndFilesPdfNamedAfterTheDocument)
         if (auto* dlg = qobject_cast<QPrintDialog*>(w)) {
             bRanges = dlg->testOption(QAbstractPrintDialog::PrintPageRange);
             bToFile = dlg->testOption(QAbstractPrintDialog::PrintToFile);
+            if (QWidget* range = dlg->findChild<QWidget*>("gbPrintRange"))
+                bRanges = bRanges || !range->isHidden();
             dlg->accept();
         }
     });
     host.View().OnFilePrint();
-    EXPECT_EQ(answer.shown, QStringList{"QPrintDialog"});
+    EXPECT_EQ(answer.shown, QStringList{"zorv::CJobPrintDialog"});
     EXPECT_FALSE(bRanges);
     EXPECT_TRUE(bToFile);
     const PdfRead read = ReadPdf(ReadFile(pdf));
@@ -303,8 +305,8 @@ TEST(ViewOutput, CommandsOpenTheirDialogsInOrder)
         QStringList dialogs;
     } commands[] = {
         {ID_PRINT_PROPERTIES, {"zorv::CPrintPropertiesDlg"}},
-        {ID_FILE_PRINT_RECORDS, {"zorv::CPrintPropertiesDlg", "QPrintDialog"}},
-        {ID_FILE_PRINT, {"QPrintDialog"}},
+        {ID_FILE_PRINT_RECORDS, {"zorv::CPrintPropertiesDlg", "zorv::CJobPrintDialog"}},
+        {ID_FILE_PRINT, {"zorv::CJobPrintDialog"}},
         {ID_FILE_PRINT_PREVIEW, {"QPrintPreviewDialog"}},
         {ID_EXPORT_GRAPHICS, {"zorv::CExportGraphicsDlg"}},
         {ID_DOSE_REPORT, {"zorv::CDoseReportDlg"}},
