@@ -2,6 +2,7 @@
 
 #include "lib/filedialogs.h"
 #include "lib/prompt.h"
+#include "output/dialogparts.h"
 #include "output/pngwriter.h"
 #include "records/listdataitem.h"
 #include "records/recordslock.h"
@@ -88,17 +89,7 @@ CDoseReportDlg::CDoseReportDlg(ReportSource source, QWidget* pParent)
         }
     }
 
-    auto* ok = new QPushButton(Text(IDS_MAKE_REPORT), this);
-    ok->setObjectName(QStringLiteral("IDOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(Text(IDS_CANCEL), this);
-    cancel->setObjectName(QStringLiteral("IDCANCEL"));
-    connect(ok, &QPushButton::clicked, this, &CDoseReportDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(this, Text(IDS_MAKE_REPORT), Text(IDS_CANCEL));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "lib/filedialogs.h"
 #include "lib/prompt.h"
+#include "output/dialogparts.h"
 #include "res/texts.h"
 
 #include <QButtonGroup>
@@ -50,21 +51,11 @@ CExportGraphicsDlg::CExportGraphicsDlg(GraphSource source, QWidget* pParent)
     setObjectName(Id(IDD));
     setWindowTitle(LoadText(IDD));
 
-    auto radios = [this](int nTitle, std::initializer_list<std::pair<int, int>> buttons, QButtonGroup*& group) {
-        auto* box = new QGroupBox(LoadText(nTitle), this);
-        auto* layout = new QVBoxLayout(box);
-        group = new QButtonGroup(box);
-        int value = 0;
-        for (const auto& [id, text] : buttons) {
-            auto* radio = new QRadioButton(LoadText(text), box);
-            radio->setObjectName(Id(id));
-            group->addButton(radio, value++);
-            layout->addWidget(radio);
-        }
-        return box;
-    };
-    QGroupBox* graph = radios(IDS_GRAPHICS, {{IDC_LIGHT, IDS_LIGHT}, {IDC_RADIUS, IDS_RADIUS}}, m_pGraph);
-    QGroupBox* color = radios(IDS_COLOR, {{IDC_MONOCHROME, IDS_MONOCHROME}, {IDC_COLORED, IDS_COLORED}}, m_pColor);
+    QGroupBox* graph = MakeRadioGroup(this, LoadText(IDS_GRAPHICS),
+                                      {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS)}}, m_pGraph);
+    QGroupBox* color = MakeRadioGroup(this, LoadText(IDS_COLOR),
+                                      {{IDC_MONOCHROME, LoadText(IDS_MONOCHROME)}, {IDC_COLORED, LoadText(IDS_COLORED)}},
+                                      m_pColor);
 
     auto slider = [this](int nTitle, int nLow, int nHigh, int id, QSlider*& pSlider) {
         auto* box = new QGroupBox(LoadText(nTitle), this);

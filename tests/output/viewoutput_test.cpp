@@ -314,7 +314,10 @@ TEST(ViewOutput, CommandsOpenTheirDialogsInOrder)
     };
     for (const auto& c : commands) {
         ASSERT_TRUE(frame.commands.count(c.nId)) << c.nId;
-        ModalAnswerer answer;
+        ModalAnswerer answer([](QWidget* w) {
+            SaveForReview(w->grab().toImage(),
+                          QString("dialog_%1").arg(QString(w->metaObject()->className()).remove("zorv::")));
+        });
         frame.commands[c.nId]();
         EXPECT_EQ(answer.shown, c.dialogs) << c.nId;
     }
