@@ -4,6 +4,8 @@
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
+#include "channels/cuvettemainwnd.h"
+#include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/prompt.h"
 #include "records/recordslock.h"
@@ -180,7 +182,7 @@ QIcon ToolBarIcon(int nCommandId)
 
 } // namespace
 
-CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent)
+CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine)
     : QMainWindow(parent), m_pDocument(pDoc)
 {
     setWindowTitle(LoadText(57344));
@@ -214,6 +216,8 @@ CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent)
         SetCommandHandler(ID_SAVE_CHECKED_RECORDS, [this] { m_pDocument->OnSaveCheckedRecords(); });
         SetCommandHandler(ID_EXPORT_DATA, [this] { m_pDocument->OnExportData(); });
     }
+
+    RegisterChannelCommands(pEngine ? *pEngine : g_engine);
 
     // Tool bar buttons follow their commands' state in idle time.
     auto* idle = new QTimer(this);
@@ -317,6 +321,8 @@ void CMainFrame::OnIdleUpdateCmdUI()
 void CMainFrame::SetView(CZorvView* pView)
 {
     m_pView = pView;
+    if (pView)
+        pView->Supervisor().SetDeviceList(m_pDevices);
     if (pView)
         pView->SetFrame(this);
     if (pView && centralWidget() != pView)
@@ -563,6 +569,49 @@ void CMainFrame::WinHelp()
                       MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
+{
+    m_pChannels = std::make_unique<CChannelStartSequence>(*this, this, m_pDevices, g_occupancy, engine, g_settings);
+    // Channel windows take the view's document, histories, settings and
+    // calibration; without a view they go without them.
+    m_pChannels->SetWindowFactory([this, &engine](int) -> IChannelWindow* {
+        CuvetteWndServices s;
+        s.pEngine = &engine;
+        if (CZorvView* v = m_pView) {
+            s.pDocument = v->GetDocument();
+            s.pHistories = v;
+            s.pChannelSettings = &v->GetChannelSettings();
+            s.pWater = &v->GetWaterCalibration();
+            s.fnModel = [v] { return v->GetModel(); };
+            s.fnSerial = [v] { return v->GetSerial(); };
+        }
+        return new CCuvetteMainWnd(s);
+    });
+    for (int id : kChannelStartId)
+        SetCommandHandler(id, [this, id] { m_pChannels->OnChannelStart(id); });
+    SetCommandHandler(ID_SAP_RECORDING, [this] { m_pChannels->OnSapRecording(); });
+    SetCommandHandler(ID_EAP_RECORDING, [this] { m_pChannels->OnEapRecording(); });
+    // Asked when a menu opens, on device changes and in the tool bar's idle update.
+    // Those whose state it leaves alone keep their own handlers.
+    for (int id : CChannelStartSequence::UpdatedCommands())
+        if (ChannelCommandState(id, ChannelCommandContext()) != CommandState::Unchanged)
+            SetUpdateHandler(id, [this](QAction* a) { m_pChannels->OnUpdateChannelCommand(a); });
+}
+
+void CMainFrame::SetDeviceList(CUsbDeviceList* pDevices)
+{
+    m_pDevices = pDevices;
+    m_pChannels->SetDeviceList(pDevices);
+    if (m_pView)
+        m_pView->Supervisor().SetDeviceList(pDevices);
+}
+
+void CMainFrame::CalibrateWithWater(int nChannel)
+{
+    if (m_pView)
+        m_pView->CalibrateWithWater(nChannel);
+}
+
 bool CMainFrame::OnDeviceChange(int nEvent, const QString& strPath)
 {
     return m_pDevices ? m_pDevices->OnDeviceChange(nEvent, strPath) : true;
@@ -582,6 +631,11 @@ void CMainFrame::ActivateFromOtherCopy()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A recording past its check point and not saved yet is asked about first.
+    if (m_pChannels && !QueryCloseChannelWindows(*m_pChannels)) {
+        event->ignore();
+        return;
+    }
     ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
     if (pList && pList->m_bModified) {
         if (MessageBoxWithCaption(IDP_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&

@@ -2,6 +2,7 @@
 // The program's main window around the view: tool bar, menu bar in the chosen
 // language, the status bar that carries controls, closing with the question
 // about changed records, help, and coming forward for a starting copy.
+#include "channels/channelstart.h"
 #include "view/zorvview.h"
 
 #include <QMainWindow>
@@ -18,16 +19,18 @@ class QToolBar;
 namespace zorv {
 
 class CControlStatusBar;
+class CMeasurementEngine;
 class CUsbDeviceList;
 class ILockKeySource;
 class CZorvDoc;
 class CZorvView;
 
-class CMainFrame : public QMainWindow, public IViewFrame {
+class CMainFrame : public QMainWindow, public IViewFrame, public IChannelStartHost {
     Q_OBJECT
 public:
-    // Builds the frame in the language of the texts chosen before.
-    explicit CMainFrame(CZorvDoc* pDoc, QWidget* parent = nullptr);
+    // Builds the frame in the language of the texts chosen before. The
+    // engine is the program's one unless a test gives another.
+    explicit CMainFrame(CZorvDoc* pDoc, QWidget* parent = nullptr, CMeasurementEngine* pEngine = nullptr);
     ~CMainFrame() override;
 
     // Tool bar and status bar; false when either cannot be made.
@@ -44,7 +47,6 @@ public:
     QMenuBar* GetFrameMenuBar() override { return menuBar(); }
     IStatusPanes* GetStatusPanes() override;
     void SetBusy(bool bBusy) override { m_bBusy = bBusy; }
-    bool IsBusy() const { return m_bBusy; }
     QToolBar* GetToolBar() const { return m_wndToolBar; }
 
     // The menu at a position of the menu bar, null when there is none.
@@ -84,8 +86,9 @@ public:
     const QString& GetHelpPath() const { return m_strHelpPath; }
     void WinHelp();
 
-    // Device arrivals and removals go to the application's device list.
-    void SetDeviceList(CUsbDeviceList* pDevices) { m_pDevices = pDevices; }
+    // Device arrivals and removals go to the application's device list,
+    // which the channel commands and the view's supervision ask too.
+    void SetDeviceList(CUsbDeviceList* pDevices);
     bool OnDeviceChange(int nEvent, const QString& strPath);
 
     // The answer to a starting copy's question: the question itself.
@@ -94,6 +97,16 @@ public:
     // A starting copy asked for this window: to the front, restored when
     // minimised.
     void ActivateFromOtherCopy();
+
+    // The channel part: Start, the cuvette prompt, the initialisation wait,
+    // the channel windows (their factory is set here), the von Willebrand
+    // recordings and the enabling of the channel commands.
+    CChannelStartSequence& GetChannels() { return *m_pChannels; }
+    void OnChannelStart(int nStartCommandId) override { m_pChannels->OnChannelStart(nStartCommandId); }
+    // IChannelStartHost
+    bool IsDeviceReady() override { return m_pView && m_pView->IsDeviceReady(); }
+    bool IsBusy() override { return m_bBusy; }
+    void CalibrateWithWater(int nChannel) override;
 
 signals:
     // The frame closed (after the question about changed records).
@@ -108,6 +121,7 @@ private:
     QAction* AddItem(QMenu* pMenu, int nTextId, int nCommandId);
     void UpdateMenu(QMenu* pMenu);
     QAction* MakeToolButton(int nCommandId, const QString& iconName);
+    void RegisterChannelCommands(CMeasurementEngine& engine);
 
     CZorvDoc* m_pDocument;
     CZorvView* m_pView = nullptr;
@@ -122,6 +136,7 @@ private:
     std::map<int, std::function<void()>> m_handlers;
     std::map<int, std::function<void(QAction*)>> m_updateHandlers;
     std::unique_ptr<ILockKeySource> m_pLockKeys;
+    std::unique_ptr<CChannelStartSequence> m_pChannels;
 };
 
 } // namespace zorv

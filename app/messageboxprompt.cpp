@@ -1,5 +1,6 @@
 #include "app/messageboxprompt.h"
 
+#include "channels/guibridge.h"
 #include "res/texts.h"
 
 #include <QApplication>
@@ -62,31 +63,9 @@ void Prepare(QFileDialog& dlg, const FileDialogRequest& r)
 
 } // namespace
 
-CMessageBoxPrompt::CMessageBoxPrompt(QObject* parent)
-    : QObject(parent)
+CMessageBoxPrompt::CMessageBoxPrompt(CGuiBridge& bridge, QObject* parent)
+    : QObject(parent), m_bridge(bridge)
 {
-}
-
-CMessageBoxPrompt::~CMessageBoxPrompt() { Close(); }
-
-int CMessageBoxPrompt::Unanswered(unsigned type, const QString& text)
-{
-    if (!text.isEmpty()) // nobody sees it now; it is not lost all the same
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    switch (type & 0xF) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    default: return IDCANCEL;
-    }
-}
-
-void CMessageBoxPrompt::Close()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_pShared->mutex);
-        m_pShared->bClosed = true;
-    }
-    m_pShared->cv.notify_all();
 }
 
 int CMessageBoxPrompt::Message(const QString& text, unsigned type, int nTextId)
@@ -98,40 +77,12 @@ int CMessageBoxPrompt::MessageWithCaption(const QString& text, const QString& ca
 {
     if (QThread::currentThread() == thread())
         return Show(text, caption, type);
-
-    // Another thread: the box is shown by the user-interface thread, and this
-    // one waits for the answer. What both sides share outlives either.
-    struct Call {
-        bool bDone = false;
-        int nResult = IDCANCEL;
-    };
-    const std::shared_ptr<Shared> shared = m_pShared;
-    const auto call = std::make_shared<Call>();
-    {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->bClosed)
-            return Unanswered(type, text);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, shared, call, text, caption, type] {
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                if (shared->bClosed)
-                    return;
-            }
-            const int nResult = Show(text, caption, type);
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                call->bDone = true;
-                call->nResult = nResult;
-            }
-            shared->cv.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->cv.wait(lock, [&] { return call->bDone || shared->bClosed; });
-    return call->bDone ? call->nResult : Unanswered(type, text);
+    // Another thread: the user-interface thread shows the box, this one waits.
+    bool bAnswered = false;
+    const int nResult = m_bridge.MessageBox(text, caption, type, &bAnswered);
+    if (!bAnswered) // nobody saw it, the program ending; it is not lost all the same
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return nResult;
 }
 
 int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigned type)
@@ -139,35 +90,13 @@ int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigne
     QMessageBox box(DialogParent());
     box.setWindowTitle(caption);
     box.setText(text);
-    switch (type & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    switch (type & 0xF) {
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
-    case MB_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
+    PrepareMessageBox(box, type);
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
-    default: return Unanswered(type);
+    default: return CGuiBridge::UnansweredBox(type);
     }
 }
 

@@ -7,41 +7,24 @@
 
 #include <QObject>
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
 namespace zorv {
+
+class CGuiBridge;
 
 class CMessageBoxPrompt : public QObject, public IPrompt {
     Q_OBJECT
 public:
-    explicit CMessageBoxPrompt(QObject* parent = nullptr);
-    ~CMessageBoxPrompt() override;
+    // Questions of other threads go through the bridge (not owned), which
+    // answers them as a box closed without a choice once the program ends.
+    explicit CMessageBoxPrompt(CGuiBridge& bridge, QObject* parent = nullptr);
     // Another thread waits until the user has answered.
     int Message(const QString& text, unsigned type, int nTextId) override;
     int MessageWithCaption(const QString& text, const QString& caption, unsigned type, int nTextId) override;
 
-    // The user-interface thread handles no more events (the program ends):
-    // questions from other threads, and those still waiting, are answered
-    // as a box closed without an answer, so no thread waits for ever on a
-    // thread that may itself be waiting for it.
-    void Close();
-
-    // The answer of a box closed without a choice; a text given goes to the
-    // standard error stream.
-    static int Unanswered(unsigned type, const QString& text = QString());
-
 private:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool bClosed = false;
-    };
-
     int Show(const QString& text, const QString& caption, unsigned type);
 
-    std::shared_ptr<Shared> m_pShared = std::make_shared<Shared>();
+    CGuiBridge& m_bridge;
 };
 
 class CQtFileDialogs : public IFileDialogs {

@@ -17,6 +17,15 @@ namespace zorv {
 // application has finished its exit work.
 using ApplicationHook = std::function<std::unique_ptr<QObject>(CZorvApp&)>;
 
+// The event loop ends once the main frame has closed. exit() rather than
+// quit(): quit() first asks every window to close, and a channel window,
+// which asks its owner to close it, refuses.
+inline void EndWithMainFrame(CZorvApp& theApp)
+{
+    QObject::connect(
+        &theApp, &CZorvApp::mainFrameClosed, &theApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
 inline int RunApplication(int argc, char** argv, HidBackend& backend, const ApplicationHook& hook = {})
 {
     SetHidBackend(&backend);
@@ -34,8 +43,7 @@ inline int RunApplication(int argc, char** argv, HidBackend& backend, const Appl
         const std::unique_ptr<QObject> pHooked = hook ? hook(theApp) : nullptr;
         if (!theApp.InitInstance(QApplication::arguments()))
             return 0;
-        QObject::connect(&theApp, &CZorvApp::mainFrameClosed, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        EndWithMainFrame(theApp);
         QApplication::exec();
         nResult = theApp.ExitInstance();
     }

@@ -6,9 +6,11 @@
 #include "app/messageboxprompt.h"
 #include "app/programicon.h"
 #include "app/singleinstance.h"
+#include "channels/guibridge.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "lib/uilanguage.h"
+#include "output/printpropertiesdlg.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
@@ -26,7 +28,6 @@
 #include <QTranslator>
 
 #include <atomic>
-#include <limits>
 #include <utility>
 
 // Program-wide objects and their order. Before main() runs, static
@@ -93,6 +94,11 @@ CZorvApp::~CZorvApp()
         SetPrompt(nullptr);
         m_pPrompt.reset();
     }
+    if (m_pBridge) {
+        SetGuiBridge(nullptr);
+        m_pBridge->Close();
+        m_pBridge.reset();
+    }
     if (m_pFileDialogs) {
         SetFileDialogs(nullptr);
         m_pFileDialogs.reset();
@@ -102,6 +108,8 @@ CZorvApp::~CZorvApp()
     CZorvApp* pThis = this;
     g_pApp.compare_exchange_strong(pThis, nullptr);
 }
+
+CPrintPropertiesDlg* CZorvApp::GetPrintPropertiesDlg() const { return m_pView ? &m_pView->m_dlgPrint : nullptr; }
 
 void CZorvApp::SetInstanceNames(const QString& lockName, const QString& serverName)
 {
@@ -139,9 +147,12 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    // Messages and file names of the lower folders go to the user from now on.
+    // Messages and file names of the lower folders go to the user from now
+    // on; workers hand theirs over to this thread.
+    m_pBridge = std::make_unique<CGuiBridge>();
+    SetGuiBridge(m_pBridge.get());
     if (m_bMessageBoxes) {
-        m_pPrompt = std::make_unique<CMessageBoxPrompt>();
+        m_pPrompt = std::make_unique<CMessageBoxPrompt>(*m_pBridge);
         SetPrompt(m_pPrompt.get());
         m_pFileDialogs = std::make_unique<CQtFileDialogs>();
         SetFileDialogs(m_pFileDialogs.get());
@@ -181,6 +192,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pView->SetPrinterHooks([this] { return GetPrinter(); }, [this] { return GetPrinterDeviceName(); },
                              [this] { RunPrinterSetup(); });
     m_pMainWnd->SetView(m_pView);
+    m_pBridge->SetParentWindow(m_pMainWnd);
     m_pMainWnd->SetHelpPath(m_strHelpPath);
     m_pMainWnd->SetDeviceList(&m_devices);
     RegisterCommands();
@@ -210,6 +222,8 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     // 12. Device arrivals and removals.
     m_devices.RegisterForNotifications();
     m_pWatcher = std::make_unique<CUsbDeviceWatcher>(m_devices);
+    // The channel commands follow the devices at once.
+    connect(m_pWatcher.get(), &CUsbDeviceWatcher::DevicesChanged, m_pMainWnd, &CMainFrame::OnIdleUpdateCmdUI);
     return true;
 }
 
@@ -217,8 +231,8 @@ int CZorvApp::ExitInstance()
 {
     // No events are handled from here on: a thread asking the user now must
     // not wait for an answer while this thread waits for it.
-    if (m_pPrompt)
-        m_pPrompt->Close();
+    if (m_pBridge)
+        m_pBridge->Close();
     SaveStdProfileSettings();
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();
@@ -245,10 +259,8 @@ void CZorvApp::LoadQtTranslation(bool bRussian)
 
 void CZorvApp::SkipStartupOpen()
 {
-    // The view opens its dialog once a second has passed since its time
-    // origin; an origin that never lies a second behind keeps it closed.
     if (m_pView)
-        m_pView->m_timeStart = std::numeric_limits<qint64>::max();
+        m_pView->SkipStartupOpen();
 }
 
 bool CZorvApp::OpenNamedDocument(const QString& path)

@@ -16,8 +16,10 @@ class QTranslator;
 namespace zorv {
 
 class CAboutDlg;
+class CGuiBridge;
 class CMainFrame;
 class CMessageBoxPrompt;
+class CPrintPropertiesDlg;
 class CQtFileDialogs;
 class CSingleInstance;
 class CZorvDoc;
@@ -74,6 +76,10 @@ public:
     CZorvDoc* GetDocument() const { return m_pDocument.get(); }
     CZorvView* GetView() const { return m_pView; }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
+    // The hand-over of worker threads' dialogs and boxes to this thread.
+    CGuiBridge* GetGuiBridge() const { return m_pBridge.get(); }
+    // The print properties: the view's, read again once the instrument is known.
+    CPrintPropertiesDlg* GetPrintPropertiesDlg() const;
     const QString& GetHelpPath() const { return m_strHelpPath; }
 
     CUsbDeviceList m_devices;
@@ -93,6 +99,7 @@ private:
     static QString HelpFilePath();
 
     std::unique_ptr<CSingleInstance> m_pInstance;
+    std::unique_ptr<CGuiBridge> m_pBridge;
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;

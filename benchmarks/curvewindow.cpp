@@ -4,9 +4,12 @@
 // the day's records drawn with every vertex and everything computed afresh.
 // A warm paint keeps the picture of the graphs; the graphs drawn again from
 // the kept curves (smoothed curves, extremes, merged vertices) are timed too.
+// Moving the cursor over the day's records repaints the window with each
+// record's values at a new cursor index (the slope lines on).
 // BM_CurveWindowRatios times all sides in every run and reports
 //   warm_day_over_warm_short      (target: at most 3)
 //   literal_day_over_warm_day     (target: at least 20)
+//   cursor_day_over_warm_day      (target: at most 2)
 //   graphs_day_over_graphs_short  and  literal_day_over_graphs_day
 #include "records/listviewitems.h"
 #include "records/registry.h"
@@ -46,6 +49,22 @@ public:
             m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
         m_view->SetRecordCount(kRecords);
         m_view->GetListCtrl()->selectAll();
+        m_view->m_bShowSlope = 1;
+    }
+    // Seconds for a warm paint with the cursor at the next place of a drag
+    // across the plot, one pixel on at a time. The cursor stays until hidden.
+    double MoveCursor()
+    {
+        CSignalWnd* w = m_view->GetSignalWnd();
+        m_nCursorX = m_nCursorX >= m_image.width() - 80 ? 80 : m_nCursorX + 1;
+        w->SetCursorMode(1);
+        w->SetCursorPos({m_nCursorX, 100});
+        return Paint(false, false);
+    }
+    void HideCursor()
+    {
+        m_view->GetSignalWnd()->SetCursorMode(0);
+        Paint(false, false);
     }
     // Seconds for one paint of the window's picture, as the window paints it
     // (bKept false: its graphs drawn again from the kept curves).
@@ -71,6 +90,7 @@ private:
     CZorvDoc m_doc;
     std::unique_ptr<CZorvView> m_view;
     QImage m_image;
+    int m_nCursorX = 80;
 };
 
 // Made when first needed, gone before the application object.
@@ -85,7 +105,8 @@ Scene& SceneOf(int nPoints)
 }
 
 // Modes: 0 cold, 1 warm, 2 the graphs drawn again from the kept curves (as
-// when the picture of the graphs cannot be kept), 3 literal.
+// when the picture of the graphs cannot be kept), 3 literal, 4 a warm paint
+// with the cursor moved.
 void BM_CurveWindowPaint(benchmark::State& state)
 {
     Scene& scene = SceneOf(int(state.range(0)));
@@ -93,10 +114,11 @@ void BM_CurveWindowPaint(benchmark::State& state)
     const bool bLiteral = nMode == 3, bKept = nMode != 2;
     scene.Paint(false, bLiteral, bKept); // what the warm cases keep
     for (auto _ : state)
-        state.SetIterationTime(scene.Paint(nMode == 0, bLiteral, bKept));
+        state.SetIterationTime(nMode == 4 ? scene.MoveCursor() : scene.Paint(nMode == 0, bLiteral, bKept));
+    scene.HideCursor();
 }
 BENCHMARK(BM_CurveWindowPaint)
-    ->ArgNames({"points", "cold0_warm1_graphs2_literal3"})
+    ->ArgNames({"points", "cold0_warm1_graphs2_literal3_cursor4"})
     ->Args({kShort, 0})
     ->Args({kShort, 1})
     ->Args({kShort, 2})
@@ -104,12 +126,13 @@ BENCHMARK(BM_CurveWindowPaint)
     ->Args({kDay, 1})
     ->Args({kDay, 2})
     ->Args({kDay, 3})
+    ->Args({kDay, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
 struct Ratios {
-    double warm = 0, literal = 0, graphs = 0, literalGraphs = 0;
+    double warm = 0, literal = 0, cursor = 0, graphs = 0, literalGraphs = 0;
 } g_ratios;
 
 void BM_CurveWindowRatios(benchmark::State& state)
@@ -118,7 +141,7 @@ void BM_CurveWindowRatios(benchmark::State& state)
     Scene& dayScene = SceneOf(kDay);
     shortScene.Paint(false, false);
     dayScene.Paint(false, false);
-    double tShort = 0, tDay = 0, tShortGraphs = 0, tDayGraphs = 0, tLiteral = 0;
+    double tShort = 0, tDay = 0, tCursor = 0, tShortGraphs = 0, tDayGraphs = 0, tLiteral = 0;
     for (auto _ : state) {
         // Warm paints are short: many of them against one literal paint.
         for (int k = 0; k < 20; ++k) {
@@ -127,12 +150,18 @@ void BM_CurveWindowRatios(benchmark::State& state)
             tShortGraphs += shortScene.Paint(false, false, false) / 20;
             tDayGraphs += dayScene.Paint(false, false, false) / 20;
         }
+        // A drag: the popup stays shown while the cursor moves.
+        dayScene.MoveCursor();
+        for (int k = 0; k < 20; ++k)
+            tCursor += dayScene.MoveCursor() / 20;
+        dayScene.HideCursor();
         tLiteral += dayScene.Paint(false, true);
         state.SetIterationTime(tLiteral);
     }
-    g_ratios = {tDay / tShort, tLiteral / tDay, tDayGraphs / tShortGraphs, tLiteral / tDayGraphs};
+    g_ratios = {tDay / tShort, tLiteral / tDay, tCursor / tDay, tDayGraphs / tShortGraphs, tLiteral / tDayGraphs};
     state.counters["warm_day_over_warm_short"] = g_ratios.warm;
     state.counters["literal_day_over_warm_day"] = g_ratios.literal;
+    state.counters["cursor_day_over_warm_day"] = g_ratios.cursor;
     state.counters["graphs_day_over_graphs_short"] = g_ratios.graphs;
     state.counters["literal_day_over_graphs_day"] = g_ratios.literalGraphs;
 }
@@ -156,8 +185,9 @@ int main(int argc, char** argv)
     if (g_ratios.warm > 0)
         std::printf("warm repaint, a day over 1,224 points: %.2f (target <= 3)\n"
                     "literal over warm repaint, a day of points: %.1f (target >= 20)\n"
+                    "cursor move over warm repaint, ten records of a day: %.2f (target <= 2)\n"
                     "graphs drawn again from the kept curves, a day over 1,224 points: %.2f\n"
                     "literal over graphs drawn again from the kept curves, a day of points: %.1f\n",
-                    g_ratios.warm, g_ratios.literal, g_ratios.graphs, g_ratios.literalGraphs);
+                    g_ratios.warm, g_ratios.literal, g_ratios.cursor, g_ratios.graphs, g_ratios.literalGraphs);
     return 0;
 }

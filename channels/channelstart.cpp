@@ -80,6 +80,12 @@ bool UseAllows(CommandKind kind, ChannelUse use)
 
 } // namespace
 
+bool ChannelUseAllows(int nCommandId, ChannelUse use)
+{
+    const CommandRule* r = FindRule(nCommandId);
+    return r && r->kind != CommandKind::Unchanged && UseAllows(r->kind, use);
+}
+
 CommandState ChannelCommandState(int nCommandId, const ChannelCommandContext& c)
 {
     const CommandRule* r = FindRule(nCommandId);
@@ -155,14 +161,23 @@ CChannelStartSequence::CChannelStartSequence(IChannelStartHost& host, QWidget* p
 
 CChannelStartSequence::~CChannelStartSequence()
 {
+    // What is still open goes, and frees its channel.
     for (WindowSlot* slot : {&m_pChannelWnd[0], &m_pChannelWnd[1], &m_pChannelWnd[2], &m_pChannelWnd[3],
                              &m_pWillebrandWnd}) {
+        if (!slot->pWnd)
+            continue;
+        for (int ch = 0; ch < 4; ++ch) {
+            m_occupancy.Release(ch, ChannelUse::ChannelWindow, slot->pWnd);
+            m_occupancy.Release(ch, ChannelUse::WillebrandWindow, slot->pWnd);
+        }
         if (QWidget* w = slot->pWidget.data()) {
             disconnect(w, nullptr, this, nullptr);
             delete w;
         }
     }
     for (int ch = 0; ch < 4; ++ch) {
+        m_occupancy.Release(ch, ChannelUse::CuvettePrompt, this);
+        m_occupancy.Release(ch, ChannelUse::InitialisationWait, this);
         delete m_pInsertDlg[ch].data();
         delete m_pInitWaitDlg[ch].data();
     }

@@ -6,6 +6,7 @@
 #include "channels/channeloccupancy.h"
 #include "channels/channelwindow.h"
 #include "channels/insertcuvettedlg.h"
+#include "channels/waitdlg.h"
 
 #include <QObject>
 #include <QPoint>
@@ -22,7 +23,6 @@ namespace zorv {
 class CMeasurementEngine;
 class CSettingsStore;
 class CUsbDeviceList;
-class CWaitDlg;
 
 // What the channel part needs of the view and the frame.
 class IChannelStartHost {
@@ -50,6 +50,9 @@ enum class CommandState { Unchanged, Enabled, Disabled };
 
 // The state of one of the channel commands; Unchanged for any other command.
 CommandState ChannelCommandState(int nCommandId, const ChannelCommandContext& context);
+// Whether the channel's present user leaves the channel command to the user;
+// false for any other command.
+bool ChannelUseAllows(int nCommandId, ChannelUse use);
 
 // A channel's quarter of the screen area given (bottom left for channel
 // index 0, bottom right 1, top left 2, top right 3), and its top-left

@@ -41,6 +41,10 @@ public:
     // held for it. A channel window is then placed and shown by its owner; a
     // von Willebrand window shows itself where the window system puts it.
     virtual void Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption) = 0;
+    // True from the start of a recording until its points are saved or
+    // given up: the supervision then leaves the channel's data alone when
+    // its device comes back.
+    virtual bool IsRecording() const { return false; }
 };
 
 // Makes (does not yet Init) the window of a channel.

@@ -284,9 +284,9 @@ void CCuvetteSignalWnd::Draw(QPainter& dc, int w, int h)
             dc.setPen(Qt::black);
             DrawTextAt(dc, 0, yLabel, LoadText(nLabel));
         };
-        drawCurve(m_rangeLight, checkLight, bCalibrated ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW, rcUpper, 0,
+        drawCurve(m_rangeLight, checkLight, bCalibrated ? SMOOTHED_LIGHT_PERCENT : SMOOTHED_LIGHT_RAW, rcUpper, 0,
                   IDS_LIGHT_TRANSMISSION);
-        drawCurve(m_rangeRadius, checkRadius, bCalibrated ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW, rcLower,
+        drawCurve(m_rangeRadius, checkRadius, bCalibrated ? SMOOTHED_RADIUS_RELATIVE : SMOOTHED_RADIUS_RAW, rcLower,
                   h / 2, IDS_MEAN_RADIUS);
     }
     dc.restore();

@@ -87,7 +87,7 @@ int CGuiBridge::RunDialog(std::function<QDialog*(QWidget*)> make,
         nCancelled);
 }
 
-int CGuiBridge::MessageBox(const QString& text, const QString& caption, unsigned type)
+int CGuiBridge::MessageBox(const QString& text, const QString& caption, unsigned type, bool* pAnswered)
 {
     int nAnswer = -1; // set only while this thread still waits
     RunDialog(
@@ -109,6 +109,8 @@ int CGuiBridge::MessageBox(const QString& text, const QString& caption, unsigned
             }
         },
         IDCANCEL);
+    if (pAnswered)
+        *pAnswered = nAnswer >= 0;
     return nAnswer >= 0 ? nAnswer : UnansweredBox(type);
 }
 

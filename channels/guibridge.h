@@ -36,8 +36,9 @@ public:
 
     // A message box with the buttons and icon of type (lib/prompt.h flags):
     // IDOK, IDCANCEL, IDYES or IDNO; a box closed without a choice, or the
-    // program's end, answers as Escape would.
-    int MessageBox(const QString& text, const QString& caption, unsigned type);
+    // program's end, answers as Escape would. pAnswered, when given, tells
+    // whether the user chose.
+    int MessageBox(const QString& text, const QString& caption, unsigned type, bool* pAnswered = nullptr);
 
     // The countdown dialog's modal form: IDOK when the time is up, IDCANCEL
     // when the user cancelled (or the program ended).

@@ -157,7 +157,7 @@ std::vector<QPolygon> SmoothedCurvePolyline(const SmoothedCurveParams& p)
     const int last = (p.nLast >= 0 && p.nLast < n) ? p.nLast : n - 1;
     const double scaleX =
         p.nLast != p.nFirst ? double(p.rc.right - p.rc.left) / double(p.nLast - p.nFirst) : 0.0;
-    const bool bLight = p.nKind == CURVE_LIGHT_PERCENT || p.nKind == CURVE_LIGHT_RAW;
+    const bool bLight = p.nKind == SMOOTHED_LIGHT_PERCENT || p.nKind == SMOOTHED_LIGHT_RAW;
 
     auto value = [&](int i) {
         if (bLight)
@@ -179,9 +179,9 @@ std::vector<QPolygon> SmoothedCurvePolyline(const SmoothedCurveParams& p)
     };
     for (int i = first; i <= last; ++i) {
         double v = value(i);
-        if (p.nKind == CURVE_LIGHT_PERCENT)
+        if (p.nKind == SMOOTHED_LIGHT_PERCENT)
             v = (v - p.dCheckLevel) / (p.dWaterLevel - p.dCheckLevel + 1e-5) * 100;
-        else if (p.nKind == CURVE_RADIUS_RELATIVE)
+        else if (p.nKind == SMOOTHED_RADIUS_RELATIVE)
             v = v / (p.dCheckLevel + 1e-5);
         const double y = scaleY * v + offset;
         if (!std::isfinite(y)) {

@@ -96,12 +96,12 @@ void DrawTimeAxis(QPainter& dc, const SignalAxisParams& p);
 
 // ---- Smoothed curve ------------------------------------------------------
 
-// Curve kinds of the pane.
+// Curve kinds of the pane (the view's curve kinds are others, under other names).
 enum : int {
-    CURVE_LIGHT_PERCENT = 1,   // per cent of the range from the check-point level to the water level
-    CURVE_RADIUS_RELATIVE = 2, // mean radius relative to its check-point value
-    CURVE_LIGHT_RAW = 3,
-    CURVE_RADIUS_RAW = 4,
+    SMOOTHED_LIGHT_PERCENT = 1,   // per cent of the range from the check-point level to the water level
+    SMOOTHED_RADIUS_RELATIVE = 2, // mean radius relative to its check-point value
+    SMOOTHED_LIGHT_RAW = 3,
+    SMOOTHED_RADIUS_RAW = 4,
 };
 
 struct SmoothedCurveParams {
@@ -111,7 +111,7 @@ struct SmoothedCurveParams {
     const double* pMeanRadius = nullptr;
     double dCheckLevel = 0; // light level or mean radius at the check point
     double dWaterLevel = 0;
-    int nKind = CURVE_LIGHT_RAW;
+    int nKind = SMOOTHED_LIGHT_RAW;
     SignalRect rc;
     int nPoints = 0;  // points from the array starts
     int nFirst = 0;   // the visible time window, in points

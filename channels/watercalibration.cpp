@@ -120,8 +120,16 @@ CWaterCalibration::CWaterCalibration(CChannelOccupancy& occupancy, CMeasurementE
 
 CWaterCalibration::~CWaterCalibration()
 {
-    for (auto& p : m_pDialog)
-        delete p.data();
+    for (int ch = 0; ch < 4; ++ch) {
+        CWaterCalibrationDlg* pDlg = m_pDialog[ch];
+        if (!pDlg)
+            continue;
+        // Gone with its dialog up: nothing is stored, the channel is free again.
+        disconnect(pDlg, nullptr, this, nullptr);
+        if (m_bClaimed[ch])
+            m_occupancy.Release(ch, ChannelUse::WaterCalibration);
+        delete pDlg;
+    }
 }
 
 CWaterCalibrationDlg* CWaterCalibration::GetDialog(int nChannel) const
@@ -144,6 +152,7 @@ bool CWaterCalibration::CalibrateWithWater(int ch, Done done, IChannelHolder* pH
     }
     auto* pDlg = new CWaterCalibrationDlg(pParent ? pParent : m_pWindow.data(), ch, &m_engine);
     m_pDialog[ch] = pDlg;
+    m_bClaimed[ch] = bClaimed;
     m_engine.SetStateWaterCalibration(ch);
     connect(pDlg, &QDialog::finished, this, [this, ch, bClaimed, done](int nResult) {
         Finish(ch, nResult, bClaimed, done);

@@ -103,6 +103,7 @@ private:
     QPointer<QWidget> m_pWindow;
     std::function<void(int, bool)> m_fnMenuCalibrated;
     QPointer<CWaterCalibrationDlg> m_pDialog[4];
+    bool m_bClaimed[4] = {};
 };
 
 } // namespace zorv

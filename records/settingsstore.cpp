@@ -14,6 +14,17 @@ namespace zorv {
 
 CSettingsStore g_settings;
 
+// The user's own locale, whatever the language of the program's texts.
+QString LocaleDateTimeText(const QDateTime& dt)
+{
+    const QLocale loc = QLocale::system();
+    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
+    // The long time format names the time zone; the calibration text never did.
+    timeFormat.remove(QLatin1Char('t'));
+    return loc.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+         + loc.toString(dt.time(), timeFormat.trimmed());
+}
+
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -31,17 +42,6 @@ QString Key(const char* pattern, int n) { return QString::asprintf(pattern, n); 
 
 // Numbers in the profile are always written with a point, six decimals.
 QString FormatF(double v) { return QString::number(v, 'f', 6); }
-
-// The user's own locale, whatever the language of the program's texts.
-QString LocaleDateTimeText(const QDateTime& dt)
-{
-    const QLocale loc = QLocale::system();
-    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
-    // The long time format names the time zone; the calibration text never did.
-    timeFormat.remove(QLatin1Char('t'));
-    return loc.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-         + loc.toString(dt.time(), timeFormat.trimmed());
-}
 
 const char* const kDateKeys[6] = {
     "Ch_%d_water_year", "Ch_%d_water_month", "Ch_%d_water_day",

@@ -3,6 +3,7 @@
 // profile (instrument-bound sections carry the instrument's serial number),
 // the water-calibration store, the norm limits, the last folder and the
 // machine-wide language value.
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -49,6 +50,10 @@ inline constexpr ProfileKey FirstSlopeHalfInterval{"Willebrand", "First_slope_wi
 inline constexpr ProfileKey SecondSlopeHalfInterval{"Willebrand", "Second_slope_window_half_interval", 3};
 inline constexpr ProfileKey CounterCoef{"Counter", "counter_coef_%d", 0};       // 0: none, take the instrument's
 } // namespace profile
+
+// A date and time in the user's locale, date and time as the calibration
+// text and the record date show them.
+QString LocaleDateTimeText(const QDateTime& dt);
 
 class CSettingsStore {
 public:

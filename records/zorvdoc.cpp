@@ -184,6 +184,8 @@ void CZorvDoc::ShowOpenedFile()
     m_pView->ShowCurrentRecord(m_pRecords->m_nCurrent);
 }
 
+QString CZorvDoc::DocumentFileFilter() { return QString::fromLatin1(kDocFilter); }
+
 void CZorvDoc::OnFileOpen()
 {
     FileDialogRequest rq;

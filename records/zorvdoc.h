@@ -118,6 +118,8 @@ public:
 
     // The program's folder under the user's documents.
     static void GetDefaultFolder(QString& path);
+    // The file dialogs' filter of document files (IFileDialogs form).
+    static QString DocumentFileFilter();
     void AddToRecentFiles(const QString& path);
 
     // Writes the current record index into the open file's header when the

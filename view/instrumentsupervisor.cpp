@@ -2,6 +2,7 @@
 
 #include "app/commandids.h"
 #include "channels/channelsettings.h"
+#include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
@@ -71,8 +72,9 @@ SupervisionPlan PlanSupervisionPass(const std::vector<CHidDeviceInfo>& devices, 
                 e.nSerial0 = 0;
                 e.nModel0 = 0;
                 st.m_bDeviceReady = 0;
-                add(SupervisionStep::ResetChannelData, 0);
-                add(SupervisionStep::ResetChannelData, 1);
+                for (int ch : {0, 1})
+                    if (!e.bRecording[ch])
+                        add(SupervisionStep::ResetChannelData, ch);
                 continue;
             }
             add(SupervisionStep::EnableIndicators, 0);
@@ -101,7 +103,8 @@ SupervisionPlan PlanSupervisionPass(const std::vector<CHidDeviceInfo>& devices, 
         plan.bOneChannelTaken = true;
         if (!e.bRunning[n]) {
             start(StartParam(0, n, d.strPath));
-            add(SupervisionStep::ResetChannelData, n);
+            if (!e.bRecording[n])
+                add(SupervisionStep::ResetChannelData, n);
             add(SupervisionStep::ClearSerialNumber, n);
             if (n == 0)
                 e.nSerial0 = 0;
@@ -169,6 +172,10 @@ SupervisionInput CInstrumentSupervisor::ReadInput()
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         in.bRunning[ch] = m_engine.m_pevRunning[ch] && m_engine.m_pevRunning[ch]->IsSet();
         in.nSettingsSent[ch] = LoadChannelField(m_engine.m_channel[ch].nSettingsSent);
+        const ChannelUse use = m_occupancy.GetUse(ch);
+        if (use == ChannelUse::ChannelWindow || use == ChannelUse::WillebrandWindow)
+            if (const auto* w = dynamic_cast<const IChannelWindow*>(m_occupancy.GetHolder(ch)))
+                in.bRecording[ch] = w->IsRecording();
     }
     in.nSerial0 = m_engine.GetSerialNumber(0);
     in.nModel0 = m_engine.GetModel(0);

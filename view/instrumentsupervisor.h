@@ -36,7 +36,8 @@ public:
     // The view's per-channel settings ("Cuvettes").
     virtual CChannelSettings& GetChannelSettings() = 0;
     // The instrument's settings sections were chosen: the slope settings
-    // are read again, with the slope dialog's fields.
+    // are read again, with the slope dialog's fields, and so is whatever
+    // else the instrument's sections hold (the print settings).
     virtual void ReloadSlopeSettings() = 0;
     // Rewrites the channel menu's first item (may show a message).
     virtual void SetChannelMenuCalibrated(int nChannel, bool bCalibrated) = 0;
@@ -64,6 +65,9 @@ struct SupervisionInput {
     int nModel0 = 0;                         // model of status row 0
     int nProductId0 = 0;                     // product id recorded for channel 0
     int nSettingsSent[CHANNEL_COUNT] = {};   // the reading thread's settings-sent flag
+    // A window records on the channel (or keeps points not yet saved): its
+    // data is not reset when a new reading thread starts for its device.
+    bool bRecording[CHANNEL_COUNT] = {};
 };
 
 enum class SupervisionStep {
@@ -127,6 +131,9 @@ public:
     int GetSerial() const { return m_state.m_nSerial; }
     int GetModel() const { return m_state.m_nModel; }
     bool IsStartupOpenDone() const { return m_bStartupOpenDone; }
+    // The document's Open of the first second is not wanted (a document was
+    // opened otherwise).
+    void SkipStartupOpen() { m_bStartupOpenDone = true; }
 
     // When the view was made, in milliseconds of the clock.
     int64_t m_timeStart = 0;

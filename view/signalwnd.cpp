@@ -189,6 +189,8 @@ CSignalWnd::CSignalWnd(CZorvView* pView, QWidget* parent)
 {
     setObjectName(QStringLiteral("Signal"));
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::ClickFocus);
+    m_pInfoWnd = new CAdditionalInfoWnd(this);
     // Every pixel comes from the buffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -625,11 +627,6 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
     }
 }
 
-void CSignalWnd::DrawCursorValues(QPainter&, int, int, int&, double, double, double, double, int, int, int, bool,
-                                  bool, bool, int)
-{
-}
-
 namespace {
 
 // The flags of the window's drawing, from the view.
@@ -767,10 +764,13 @@ void CSignalWnd::DrawGraphs(QPainter& dc, int cx, int cy)
 
 void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
 {
+    m_pInfoWnd->ClearRows();
     WindowFlags f;
     CZorvDoc* pDoc = ShownDocument(m_pView, dc, f);
-    if (!pDoc)
+    if (!pDoc) {
+        m_pInfoWnd->hide();
         return;
+    }
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     const QPen entry = dc.pen();
     Ranges rg;
@@ -778,9 +778,13 @@ void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
                           &rg.points, RangeModeOf(f.bPercent, f.bWhole));
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
     int nRow = 0;
+    m_bPopupDecided = false;
+    m_nDrawnOnce = 0;
     for (int i : m_pView->GetListCtrl()->SelectedRows())
         DrawCursorValues(dc, i, rg.points, nRow, rg.lmax, rg.lmin, rg.rmax, rg.rmin, cx, cy, H, f.bPercent, f.bWhole,
                          f.bSmoothing, f.pps);
+    if (!m_bPopupDecided) // no record to show it for
+        m_pInfoWnd->hide();
     dc.setPen(entry);
 }
 

@@ -4,6 +4,7 @@
 // band, norm markers and values. DrawGraph draws one graph on any painter,
 // so that printing, export and the report draw with it too.
 #include "records/settingsstore.h"
+#include "view/additionalinfownd.h"
 #include "view/curveparams.h"
 #include "view/plotroutines.h"
 
@@ -82,6 +83,31 @@ struct NormDrawParams {
 // Range modes of UpdateRecordRange.
 enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
 
+// Where the cursor stands for a mouse x over a common span of points.
+struct CursorPosition {
+    bool bShown = false; // strictly between the plot's edges, over points
+    int nIndex = 0;      // the point under it
+    int x = 0;           // where its line stands
+    bool operator==(const CursorPosition&) const = default;
+};
+
+// What the cursor shows of one record.
+struct CursorValues {
+    bool bNotApplicable = false; // "Method is not applicable" at ptWarning
+    QPoint ptWarning;
+    bool bLine = false;          // the cursor line
+    QLine line;
+    bool bValues = false;        // the record reaches the cursor: values, time, slopes and rows
+    QColor color;                // the record's colour
+    PlotText light, radius;      // beside the graphs, in the record's colour
+    PlotText time;               // between the graphs, in black
+    std::vector<QLine> slopeLines; // light, then mean radius
+    InfoRow rows[2];             // light, then mean radius
+    // What the popup does after the record: a record without values to
+    // evaluate leaves it as the others made it.
+    enum Popup { POPUP_KEEP, POPUP_HIDE, POPUP_SHOW } popup = POPUP_KEEP;
+};
+
 class CSignalWnd : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +121,22 @@ public:
     // 0 hides the cursor at the next drawing.
     void SetCursorMode(int nMode) { m_nCursorMode = nMode; }
     int GetCursorMode() const { return m_nCursorMode; }
+    // The cursor's place in client coordinates; only x counts.
+    void SetCursorPos(QPoint pt) { m_ptCursor = pt; }
+    QPoint GetCursorPos() const { return m_ptCursor; }
+    bool IsTracking() const { return m_bTracking != 0; }
+    CAdditionalInfoWnd* GetInfoWnd() const { return m_pInfoWnd; }
+
+    // The cursor over a plot of client width cx; not shown over no points.
+    static CursorPosition CursorAt(int x, int cx, int nSpan);
+    // The cursor's time, whole minutes and two-digit seconds: 65 s is 1:05.
+    static QString CursorTimeText(int nIndex, int pps);
+    // What DrawCursorValues draws of the record at display index nIndex, and
+    // whether the popup is shown after it; row is the record's line beside
+    // the graphs. Nothing for a record whose evaluation range is empty.
+    CursorValues ComputeCursorValues(int nIndex, int nSpan, int nRow, double dLightMax, double dLightMin,
+                                     double dRadiusMax, double dRadiusMin, int cx, int cy, int nLineHeight,
+                                     bool bPercent, bool bWholeRecord, bool bSmoothing, int pps);
 
     // One graph; nothing before the document's first selection change.
     void DrawGraph(const GraphDrawParams* p);
@@ -161,6 +203,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The cursor: a left click shows it and a drag moves it; the arrow keys
+    // move it by a pixel.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The cursor's values of one selected record beside the graphs and its
     // rows in the popup; called for every selected row in order, row counting
     // the records that showed values. The cursor is drawn by its own code.
@@ -177,6 +225,10 @@ private:
     CRecordCurveCache& Cache();
 
     CZorvView* m_pView;
+    CAdditionalInfoWnd* m_pInfoWnd = nullptr; // a tool window of its own, owned
+    bool m_bPopupDecided = false; // a record of this drawing showed or hid the popup
+    enum : int { DRAWN_WARNING = 1, DRAWN_LINE = 2, DRAWN_TIME = 4 };
+    int m_nDrawnOnce = 0;         // what of the cursor this drawing has drawn
     int m_bTracking = 0;
     int m_nCursorMode = 0;
     QPoint m_ptCursor;

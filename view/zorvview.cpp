@@ -1,5 +1,8 @@
 #include "view/zorvview.h"
 
+#include "channels/indicatorstatic.h"
+#include "channels/shapedatadlg.h"
+#include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "records/listviewitems.h"
 #include "records/recordslock.h"
@@ -9,7 +12,6 @@
 #include "view/slopeparamsdlg.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -34,8 +36,9 @@ constexpr double kMaxListShare = 0.95;
 
 } // namespace
 
-CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent)
-    : QWidget(parent), m_pDocument(pDoc)
+CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine)
+    : QWidget(parent), m_pDocument(pDoc), m_engine(pEngine ? *pEngine : g_engine),
+      m_water(g_occupancy, m_engine, g_settings), m_supervisor(*this, nullptr, g_occupancy, m_engine, g_settings)
 {
     setObjectName(QStringLiteral("CZorvView"));
     m_pModel = new CRecordListModel(pDoc, this);
@@ -48,21 +51,31 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent)
 
     g_settings.LoadNormLimits(m_arrNormLimits, m_bShowNormLimits, m_crNormLimits);
     m_dlgSlope = new CSlopeParamsDlg(this, this); // reads the slope settings
+    // The print settings are the instrument's, as the slope settings are.
+    AddInstrumentSettingsReload([this] { m_dlgPrint.ReloadSettings(); });
 
     if (m_pDocument)
         m_pDocument->SetView(this);
     OnCalibrated();
     for (int& mode : m_nChannelMode)
         mode = 0;
-    m_timeStart = QDateTime::currentSecsSinceEpoch();
+    // The supervision's time origin is now; its timers run until the end.
     m_timer1.start(1000, this);
+    m_timer2.start(50, this);
+    m_water.SetParentWindow(this);
+    m_water.SetMenuCalibratedHandler([this](int ch, bool b) { SetChannelMenuCalibrated(ch, b); });
+    m_counterDelay.setSingleShot(true);
+    m_counterDelay.setInterval(1000);
+    connect(&m_counterDelay, &QTimer::timeout, this, &CZorvView::OnCounterDelayElapsed);
     OnShow100();
+    UseCurveWindowAxesInChannelPanes();
 }
 
 CZorvView::~CZorvView()
 {
     if (m_pDocument && m_pDocument->GetView() == this)
         m_pDocument->SetView(nullptr);
+    delete m_pShapeDlg.data();
     // The status bar may have gone first and taken them along.
     delete m_pDeviceText.data();
     for (int ch = 0; ch < 4; ++ch) {
@@ -98,8 +111,9 @@ void CZorvView::CreateStatusPanes()
     bar->SetPaneWidth(0, 100);
     int nPos = 1;
     // One pane after the other; a failure ends the sequence.
-    auto addPane = [&](QPointer<QLabel>& pane, unsigned nID, const QString& text, int cx) {
-        auto* label = new QLabel(text);
+    auto addPane = [&]<typename Label>(QPointer<Label>& pane, unsigned nID, const QString& text, int cx,
+                                       Label* label) {
+        label->setText(text);
         label->setObjectName(QString::number(nID));
         if (!bar->AddIndicator(nID, nPos)) {
             delete label;
@@ -117,14 +131,16 @@ void CZorvView::CreateStatusPanes()
         ++nPos;
         return true;
     };
-    if (!addPane(m_pDeviceText, ID_DEVICE_TEXT, QString(), 150))
+    if (!addPane(m_pDeviceText, ID_DEVICE_TEXT, QString(), 150, new QLabel))
         return;
     for (int ch = 0; ch < 4; ++ch) {
         const QString caption = ch == 0 ? LoadText(IDS_CHANNEL_CAPTION).replace(QLatin1String("%d"), QLatin1String("1"))
                                         : QString::asprintf("%i:", ch + 1);
-        if (!addPane(m_pChannelLabel[ch], ID_CHANNEL_LABEL + ch, caption, ch == 0 ? 70 : 10) ||
-            !addPane(m_pTemperature[ch], ID_TEMPERATURE + ch, QString(), 25) ||
-            !addPane(m_pStirring[ch], ID_STIRRING + ch, QString(), 35))
+        if (!addPane(m_pChannelLabel[ch], ID_CHANNEL_LABEL + ch, caption, ch == 0 ? 70 : 10, new QLabel) ||
+            !addPane(m_pTemperature[ch], ID_TEMPERATURE + ch, QString(), 25,
+                     new CIndicatorStatic(ch, CIndicatorStatic::KIND_TEMPERATURE, nullptr, &m_engine)) ||
+            !addPane(m_pStirring[ch], ID_STIRRING + ch, QString(), 35,
+                     new CIndicatorStatic(ch, CIndicatorStatic::KIND_STIRRING, nullptr, &m_engine)))
             return;
     }
 }
@@ -154,11 +170,13 @@ void CZorvView::RegisterCommands()
     command(ID_FILTER_OFF, &CZorvView::OnFilterOff);
     command(ID_WF_ON_LIGHT, &CZorvView::OnWillebrandOnLight);
     command(ID_SLOPE, &CZorvView::OnSlope);
+    RegisterRecordCommands();
     check(ID_CALIBRATED, [](const CZorvView& v) { return !v.m_bUncalibrated; });
     check(ID_UNCALIBRATED, [](const CZorvView& v) { return v.m_bUncalibrated != 0; });
     check(ID_SHOW_100, [](const CZorvView& v) { return v.m_bShow100 != 0; });
     check(ID_FILTER_OFF, [](const CZorvView& v) { return !v.m_bSmoothing; });
     check(ID_WF_ON_LIGHT, [](const CZorvView& v) { return !v.m_bWillebrandOnRadius; });
+    RegisterChannelCommands();
     RegisterOutputCommands();
 }
 
@@ -215,19 +233,9 @@ void CZorvView::OnWillebrandOnLight()
 
 void CZorvView::OnSlope() { m_dlgSlope->DoModal(); }
 
-void CZorvView::LoadSlopeSettings()
-{
-    m_nSlopeHalfInterval = g_settings.GetDeviceProfileInt(profile::SlopeHalfInterval);
-    m_nWillebrandHalf1 = g_settings.GetDeviceProfileInt(profile::FirstSlopeHalfInterval);
-    m_nWillebrandHalf2 = g_settings.GetDeviceProfileInt(profile::SecondSlopeHalfInterval);
-}
+void CZorvView::LoadSlopeSettings() { CSlopeSettings::Load(g_settings); }
 
-void CZorvView::SaveSlopeSettings()
-{
-    g_settings.WriteDeviceProfileInt(profile::SlopeHalfInterval, 0, m_nSlopeHalfInterval);
-    g_settings.WriteDeviceProfileInt(profile::FirstSlopeHalfInterval, 0, m_nWillebrandHalf1);
-    g_settings.WriteDeviceProfileInt(profile::SecondSlopeHalfInterval, 0, m_nWillebrandHalf2);
-}
+void CZorvView::SaveSlopeSettings() { CSlopeSettings::Save(g_settings); }
 
 void CZorvView::InvalidateCurves()
 {
@@ -257,26 +265,16 @@ bool CZorvView::CalcCurveParameters(int nIndex, int pps, bool bWholeRecord, bool
 void CZorvView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_timer1.timerId()) {
-        OnTimer(1);
-        return;
-    }
-    QWidget::timerEvent(event);
-}
-
-void CZorvView::OnTimer(int nIDEvent)
-{
-    if (nIDEvent != 1)
-        return;
-    // So that a document is always open: once, a second after start. The
-    // dialog is modal inside this tick; ticks meanwhile do not open it again.
-    if (!m_bStartupOpenDone && QDateTime::currentSecsSinceEpoch() - m_timeStart >= 1) {
-        m_bStartupOpenDone = true;
-        if (m_pDocument)
-            m_pDocument->OnFileOpen();
+        // Qt holds a timer back while its own event is being handled: the
+        // second's work runs from the event loop, so that the ticks due while
+        // its Open dialog or a message is up run normally.
+        QMetaObject::invokeMethod(this, [this] { OnTimer(1); }, Qt::QueuedConnection);
+    } else if (event->timerId() == m_timer2.timerId()) {
+        OnTimer(2);
+    } else {
+        QWidget::timerEvent(event);
     }
 }
-
-void CZorvView::SetImportedMode(bool bImported) { m_bImported = bImported ? 1 : 0; }
 
 void CZorvView::OnItemChanged()
 {

@@ -4,16 +4,25 @@
 // the selected records. It holds the display settings that every drawing
 // reads, the channels' recording settings and histories, the norm limits and
 // the status-bar panes of the four channels.
+#include "channels/channeloccupancy.h"
+#include "channels/channelsettings.h"
+#include "channels/indicatorstatic.h"
+#include "channels/recordsavedlg.h"
+#include "channels/shapedatadlg.h"
+#include "channels/watercalibration.h"
 #include "output/printpropertiesdlg.h"
 #include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
 #include "view/curveparams.h"
+#include "view/instrumentsupervisor.h"
 #include "view/recordlist.h"
+#include "view/slopesettings.h"
 
 #include <QBasicTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +39,7 @@ namespace zorv {
 
 class CCounter;
 class CExportGraphicsDlg;
+class CMeasurementEngine;
 class CSignalWnd;
 struct GraphSource;
 struct ReportSource;
@@ -61,9 +71,23 @@ public:
     virtual void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) = 0;
     // The first menu item of the command, null when there is none.
     virtual QAction* FindMenuItem(int nCommandId) const = 0;
+    // The frame's Start of a channel, by its Start command id (the
+    // instrument's button on an idle channel).
+    virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
 };
 
-class CZorvView : public QWidget, public IZorvDocView {
+// The channel windows' panes draw their value axes with the curve window's
+// routine, which lies above them; the view hands it down once.
+void UseCurveWindowAxesInChannelPanes();
+
+// The view keeps the channels' recording settings and the slope settings as
+// its own members (m_nRecordLen, m_nSlopeHalfInterval, ...).
+class CZorvView : public QWidget,
+                  public IZorvDocView,
+                  public ISupervisedView,
+                  public IChannelHistories,
+                  public CChannelSettings,
+                  public CSlopeSettings {
     Q_OBJECT
 public:
     // Status-bar panes of the view.
@@ -75,7 +99,8 @@ public:
     };
     static constexpr int kSplitterWidth = 6;
 
-    explicit CZorvView(CZorvDoc* pDoc, QWidget* parent = nullptr);
+    // The engine is the program's one unless a test gives another.
+    explicit CZorvView(CZorvDoc* pDoc, QWidget* parent = nullptr, CMeasurementEngine* pEngine = nullptr);
     ~CZorvView() override;
 
     CZorvDoc* GetDocument() const { return m_pDocument; }
@@ -112,8 +137,6 @@ public:
     // The slope dialog lives with the view; its fields show the settings
     // last confirmed.
     CSlopeParamsDlg* GetSlopeDlg() const { return m_dlgSlope; }
-    // True once the first-second Open command has run.
-    bool IsStartupOpenDone() const { return m_bStartupOpenDone; }
 
     // Kept smoothed curves, extremes, slopes and vertices of the records by
     // display index; the cursor takes its values from here.
@@ -167,16 +190,31 @@ public:
     // Opens files dropped on the view, each in turn.
     void OnDropFiles(const QStringList& paths);
 
+    // Record commands and norm limits (view/zorvview_records.cpp).
+    void OnDeleteRecords();
+    void OnEditRecord();
+    void OnFind();
+    // Check All, Uncheck All and Invert checks.
+    void OnCheckCommand(int nCommandId);
+    void OnImportFile();
+    void OnNormLimits();
+    // Whether a text checks its record: mode 0 checks what contains the
+    // needle, 1 keeps checked only the checked that contain it, 2 adds what
+    // contains it to the checked. An empty needle is in every text.
+    static bool FindMatch(const QString& text, const QString& needle, bool bChecked, int nMode);
+    // The program's number parser, leaving the text as it is.
+    static bool ParseNumber(const QString& text, float* pValue);
+    static bool IsOldFormatFile(const QString& path);
+    // Edit, Delete and Import do not apply to an imported list.
+    static bool IsRecordCommandEnabled(int nCommandId, bool bImported);
+    // Greys them (bImported) or enables them in the menus at once;
+    // SetImportedMode calls it with its argument. The menus also ask when
+    // they open.
+    void EnableRecordCommands(bool bImported);
+
     // Settings the drawing reads.
     double m_dListShare = 0.4; // kept within 0.05 .. 0.95
     int m_nDragMode = 0;
-    QString m_strSerialFilter;
-    int m_nRecordLen[4] = {};
-    int m_nSndSgnlTime[4] = {};
-    int m_nRandomization[4] = {};
-    int m_nRPM[4] = {};
-    int m_nTemperature[4] = {};
-    int m_bTemperatureOff[4] = {};
     std::map<QString, int> m_setNames[4];
     std::map<QString, int> m_setComments[4];
     std::map<float, int> m_setConcentrations[4];
@@ -185,9 +223,6 @@ public:
     int m_bShowNormLimits = 0;
     std::vector<NormLimit> m_arrNormLimits;
     COLORREF m_crNormLimits = NORM_LIMITS_DEFAULT_COLOUR;
-    int m_nSerial = 0;
-    int m_nModel = 0;
-    int m_bDeviceReady = 0;
     int m_bShow100 = 0;
     int m_bWholeRecord = 0;
     int m_bSmoothing = 1;
@@ -196,12 +231,7 @@ public:
     int m_nPrintSource = 0;
     int m_bUncalibrated = 0;
     int m_nChannelMode[4] = {};
-    // When the view's window was created; the Open dialog follows a second later.
-    qint64 m_timeStart = 0;
     std::list<int> m_printQueue;
-    int m_nSlopeHalfInterval = 10;
-    int m_nWillebrandHalf1 = 10;
-    int m_nWillebrandHalf2 = 3;
     int m_bShowSlope = 0;
     int m_bCellCountShown = 0;
     int m_bPrintDone = 0;
@@ -225,7 +255,6 @@ public:
     void OnExportGraphics();      // 32891
     void OnExportGraph();         // 32835: the curve window as a BMP file
     void OnDoseReport();          // 32878
-    void OnDebugLed();            // 32879
     // The printer that Print and Preview use, set up for this document: no
     // page ranges, and a PDF file named after the document when the system
     // has no printer.
@@ -245,8 +274,70 @@ public:
     // The status-bar panes (empty until the frame has its view).
     QLabel* GetDeviceText() const { return m_pDeviceText; }
     QLabel* GetChannelLabel(int ch) const { return m_pChannelLabel[ch]; }
-    QLabel* GetTemperature(int ch) const { return m_pTemperature[ch]; }
-    QLabel* GetStirring(int ch) const { return m_pStirring[ch]; }
+    CIndicatorStatic* GetTemperature(int ch) const { return m_pTemperature[ch]; }
+    CIndicatorStatic* GetStirring(int ch) const { return m_pStirring[ch]; }
+
+    // The instrument and the channel commands (view/zorvview_channels.cpp).
+    // The handlers of timer 1 (a second) and timer 2 (50 ms): the instrument's
+    // supervision, with the document's Open once, a second after the start.
+    void OnTimer(int nIDEvent);
+    CInstrumentSupervisor& Supervisor() { return m_supervisor; }
+    // Identity of the instrument, copied into new records; ready once its
+    // settings were taken up.
+    int GetSerial() const { return m_supervisor.GetSerial(); }
+    int GetModel() const { return m_supervisor.GetModel(); }
+    bool IsDeviceReady() const { return m_supervisor.IsDeviceReady(); }
+    // A document was opened otherwise: the first-second Open is not wanted.
+    void SkipStartupOpen() { m_supervisor.SkipStartupOpen(); }
+    bool IsStartupOpenDone() const { return m_supervisor.IsStartupOpenDone(); }
+    // Runs the calibrations with water; a channel window calibrates its own
+    // channel through it, as the holder of the channel.
+    CWaterCalibration& GetWaterCalibration() { return m_water; }
+    // What else is read again once the instrument's settings sections are
+    // chosen (after the slope settings): the print settings.
+    void AddInstrumentSettingsReload(std::function<void()> reload);
+
+    // ISupervisedView
+    void OnStartupOpen() override;
+    CChannelSettings& GetChannelSettings() override { return *this; }
+    void ReloadSlopeSettings() override;
+    void SetChannelMenuCalibrated(int nChannel, bool bCalibrated) override;
+    CIndicatorStatic* GetTemperatureIndicator(int nChannel) override;
+    CIndicatorStatic* GetStirringIndicator(int nChannel) override;
+    void SetDeviceText(const QString& text) override;
+    void StartChannel(int nStartCommandId) override;
+
+    // IChannelHistories: the record-save dialog's entries per channel.
+    TextHistory& Names(int nChannel) override;
+    TextHistory& Comments(int nChannel) override;
+    TextHistory& Inducers(int nChannel) override;
+    TextHistory& Units(int nChannel) override;
+    NumberHistory& Concentrations(int nChannel) override;
+
+    // The channel commands.
+    void CalibrateWithWater(int nChannel);
+    void OnChannelSettings(int nChannel);
+    void OnShapeNew();
+    void OnShapeView();
+    // Channel 1 is held at once; the counter starts a second later.
+    void OnCounterNew();
+    void OnCounterDelayElapsed();
+    bool IsCounterDelayRunning() const { return m_counterDelay.isActive(); }
+    void OnCounterView();
+    void OnCounterCalibration();
+    void OnVwfCalculation();
+    void OnDebugCounter();
+    void OnDebugLed();
+    CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
+
+    // Entry points of the procedures (view/zorvview_procedures.cpp). The
+    // runs get the claim on channel 1 and keep it as long as they run; the
+    // lists and results return whether they are shown.
+    void RunShapeFactor(CChannelClaim claim);
+    void RunCounter(CChannelClaim claim);
+    bool ShowCellCountList();
+    bool ShowCounterRecalc();
+    bool ShowWillebrandResult();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -259,19 +350,20 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    // Timer 1 (a second): the document's Open once, a second after start.
-    void OnTimer(int nIDEvent);
-
 private:
     void OnInitialUpdate();
     void CreateStatusPanes();
     void RegisterCommands();
+    void RegisterRecordCommands();
+    // The list shows the records again after they changed.
+    void RefreshRecordList();
     // The selection changed: colours, curves shown, cursor off, repaint.
     void OnItemChanged();
     // Every record's colour freed, then the selection coloured again.
     void ReassignColors();
     void SetMenuCheck(int nCommandId, bool bChecked);
     bool IsInSplitter(int x) const;
+    void RegisterChannelCommands();
 
     void RegisterOutputCommands();
 
@@ -289,13 +381,22 @@ private:
     CRecordCurveCache m_curveCache;
     quint64 m_nCurveGeneration = 0;
     QBasicTimer m_timer1;
-    bool m_bStartupOpenDone = false;
+    QBasicTimer m_timer2;
     std::function<void(const QString&)> m_fnRecent;
     // The status bar owns these once they sit in it; it may go first.
     QPointer<QLabel> m_pDeviceText;
     QPointer<QLabel> m_pChannelLabel[4];
-    QPointer<QLabel> m_pTemperature[4];
-    QPointer<QLabel> m_pStirring[4];
+    QPointer<CIndicatorStatic> m_pTemperature[4];
+    QPointer<CIndicatorStatic> m_pStirring[4];
+
+    // The instrument and the channel commands.
+    CMeasurementEngine& m_engine;
+    CWaterCalibration m_water;
+    CInstrumentSupervisor m_supervisor;
+    std::vector<std::function<void()>> m_instrumentSettingsReloads;
+    QTimer m_counterDelay;
+    CChannelClaim m_counterClaim;
+    QPointer<CShapeDataDlg> m_pShapeDlg;
 };
 
 } // namespace zorv

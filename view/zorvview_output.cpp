@@ -3,7 +3,6 @@
 #include "view/zorvview.h"
 
 #include "channels/counter.h"
-#include "channels/debugdlg.h"
 #include "lib/prompt.h"
 #include "output/dosereportdlg.h"
 #include "output/exportgraphicsdlg.h"
@@ -46,7 +45,6 @@ void CZorvView::RegisterOutputCommands()
     command(ID_EXPORT_GRAPHICS, &CZorvView::OnExportGraphics);
     command(ID_EXPORT_GRAPH_BMP, &CZorvView::OnExportGraph);
     command(ID_DOSE_REPORT, &CZorvView::OnDoseReport);
-    command(ID_DEBUG_LED, &CZorvView::OnDebugLed);
 }
 
 void CZorvView::SetPrinterHooks(std::function<QPrinter*()> fnPrinter, std::function<QString()> fnPrinterName,
@@ -260,12 +258,6 @@ void CZorvView::OnExportGraph() { ExportWindowBmp(*m_wndSignal); }
 void CZorvView::OnDoseReport()
 {
     CDoseReportDlg dlg(MakeReportSource(), this);
-    dlg.DoModal();
-}
-
-void CZorvView::OnDebugLed()
-{
-    CDebugDlg dlg(nullptr);
     dlg.DoModal();
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,10 +41,7 @@ public:
 };
 
 // The view's first-second Open dialog will not come.
-bool StartupOpenHeldBack(const CZorvView* pView)
-{
-    return pView->m_timeStart > QDateTime::currentSecsSinceEpoch() + 1000;
-}
+bool StartupOpenHeldBack(const CZorvView* pView) { return pView->IsStartupOpenDone(); }
 
 class CommandLineTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "app/messageboxprompt.h"
+#include "channels/guibridge.h"
 #include "tests/app/apptestsupport.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ private:
 
 TEST(MessageBoxPromptTest, TheButtonPressedIsTheAnswerOnEveryThread)
 {
-    CMessageBoxPrompt prompt;
+    CGuiBridge bridge;
+    CMessageBoxPrompt prompt(bridge);
     {
         BoxAnswerer ok(QMessageBox::Ok);
         EXPECT_EQ(prompt.Message(QStringLiteral("Print?"), MB_OKCANCEL, 0), IDOK);
@@ -60,7 +62,8 @@ TEST(MessageBoxPromptTest, TheButtonPressedIsTheAnswerOnEveryThread)
 
 TEST(MessageBoxPromptTest, AWorkerAskingAfterTheEventsEndedIsNotLeftWaiting)
 {
-    CMessageBoxPrompt prompt;
+    CGuiBridge bridge;
+    CMessageBoxPrompt prompt(bridge);
     // This thread handles no events, as at the end of the program while it
     // waits for its threads; the worker must come back all the same.
     std::atomic<bool> started{false};
@@ -72,7 +75,7 @@ TEST(MessageBoxPromptTest, AWorkerAskingAfterTheEventsEndedIsNotLeftWaiting)
     while (!started)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let it reach its wait
-    prompt.Close();
+    bridge.Close();
     waiting.join();
     EXPECT_EQ(nWaiting, IDNO);
 

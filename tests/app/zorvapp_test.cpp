@@ -2,7 +2,9 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/programicon.h"
+#include "app/runapplication.h"
 #include "app/singleinstance.h"
+#include "channels/guibridge.h"
 #include "app/zorvapp.h"
 #include "instrument/measurementengine.h"
 #include "records/zorvdoc.h"
@@ -18,9 +20,13 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QCloseEvent>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace zorv::test {
 namespace {
@@ -229,6 +235,47 @@ TEST_F(AppTest, RecentEntryLeavesOnlyWhenItsFileCannotBeLoaded)
     m_box.m_prompt.Answer(IDNO);
     EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1));
     EXPECT_EQ(app->GetRecentFiles(), QStringList({m_box.Path("other.qzv")}));
+}
+
+TEST_F(AppTest, AWorkersQuestionGoesThroughTheBridgeAndIsAnsweredAtTheEnd)
+{
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({"zorv"}));
+    ASSERT_NE(GuiBridge(), nullptr);
+    EXPECT_EQ(GuiBridge(), app->GetGuiBridge());
+    EXPECT_EQ(GuiBridge()->GetParentWindow(), app->GetMainWnd());
+    std::atomic<int> nAnswer{0};
+    std::thread worker([&] { nAnswer = GuiBridge()->MessageBox("Data Error", "zorv", MB_OKCANCEL); });
+    ASSERT_TRUE(WaitForEvents([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    // The program ends with the question open: the worker is answered before
+    // the reading threads are awaited, and the box goes.
+    app->ExitInstance();
+    worker.join();
+    EXPECT_EQ(nAnswer, IDCANCEL);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    app.reset();
+    EXPECT_EQ(GuiBridge(), nullptr);
+}
+
+TEST(ProgramEndTest, TheEventLoopEndsWithTheMainFrameThoughAWindowRefusesToClose)
+{
+    // As a channel window does: it asks its owner to close it instead.
+    struct Refusing : QWidget {
+        void closeEvent(QCloseEvent* e) override
+        {
+            e->ignore();
+            ++nAsked;
+        }
+        int nAsked = 0;
+    } window;
+    window.show();
+    CZorvApp app;
+    EndWithMainFrame(app);
+    QTimer::singleShot(0, &app, [&app] { emit app.mainFrameClosed(); });
+    QTimer::singleShot(5000, &app, [] { QCoreApplication::exit(1); }); // would the loop not end
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(window.nAsked, 0);
 }
 
 TEST(AboutTest, InstrumentLinesShowAsSoonAsKnownAndTheStatusStays)

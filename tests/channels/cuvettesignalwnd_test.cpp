@@ -3,6 +3,7 @@
 #include "channels/cuvettesignalwnd.h"
 #include "instrument/measurementengine.h"
 #include "res/texts.h"
+#include "tests/channels/channelwindowtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,25 +59,11 @@ struct PaneFixture {
     // after the check point and a mean radius that grows with it.
     void AddPoints(int n, double light0 = 1000, double radius0 = 0.4)
     {
-        const int ch = host.channel;
-        std::lock_guard<std::recursive_mutex> lock(engine->ChannelLock(ch));
-        for (int k = 0; k < n; ++k) {
-            const int i = engine->m_nPoints[ch];
-            const double t = std::max(0, i - host.checkPoint) / 4.0;
-            const double light = light0 + 1500 * (1 - std::exp(-t / 60));
-            const double radius = radius0 * (1 + 2 * (1 - std::exp(-t / 40)));
-            engine->m_dLightLevel[ch][i] = light;
-            engine->m_dMeanRadius[ch][i] = radius;
-            if (i == 0) {
-                engine->m_dLightLevelMax[ch] = engine->m_dLightLevelMin[ch] = light;
-                engine->m_dMeanRadiusMax[ch] = engine->m_dMeanRadiusMin[ch] = radius;
-            }
-            engine->m_dLightLevelMax[ch] = std::max(engine->m_dLightLevelMax[ch], light);
-            engine->m_dLightLevelMin[ch] = std::min(engine->m_dLightLevelMin[ch], light);
-            engine->m_dMeanRadiusMax[ch] = std::max(engine->m_dMeanRadiusMax[ch], radius);
-            engine->m_dMeanRadiusMin[ch] = std::min(engine->m_dMeanRadiusMin[ch], radius);
-            ++engine->m_nPoints[ch];
-        }
+        const int checkPoint = host.checkPoint;
+        auto t = [checkPoint](int i) { return std::max(0, i - checkPoint) / 4.0; };
+        test::AppendChannelPoints(
+            *engine, host.channel, n, [&](int i) { return light0 + 1500 * (1 - std::exp(-t(i) / 60)); },
+            [&](int i) { return radius0 * (1 + 2 * (1 - std::exp(-t(i) / 40))); });
     }
 
     void Paint()

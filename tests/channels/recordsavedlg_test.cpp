@@ -4,6 +4,7 @@
 #include "channels/recordsavedlg.h"
 #include "records/listdataitem.h"
 #include "res/texts.h"
+#include "tests/channels/channelwindowtestsupport.h"
 #include "tests/support/testprompt.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@
 namespace zorv {
 namespace {
 
-struct Histories : IChannelHistories {
-    TextHistory names[4], comments[4], inducers[4], units[4];
-    NumberHistory concentrations[4];
-    TextHistory& Names(int ch) override { return names[ch]; }
-    TextHistory& Comments(int ch) override { return comments[ch]; }
-    TextHistory& Inducers(int ch) override { return inducers[ch]; }
-    TextHistory& Units(int ch) override { return units[ch]; }
-    NumberHistory& Concentrations(int ch) override { return concentrations[ch]; }
-};
+using Histories = test::TestHistories;
 
 struct LanguageGuard {
     explicit LanguageGuard(bool russian) { SetTextLanguageRussian(russian); }

@@ -143,10 +143,10 @@ TEST(SmoothedCurve, NormalisesEachKindAndSpreadsTheWindowOverTheWidth)
         double value; // what the steady curve shows
     };
     const Case cases[] = {
-        {"raw light", CURVE_LIGHT_RAW, 1000, 0.3, 0, 0, 2000, 0, 1000},
-        {"light transmission in per cent", CURVE_LIGHT_PERCENT, 1500, 0.3, 1000, 2000, 100, -20, 50},
-        {"raw mean radius", CURVE_RADIUS_RAW, 1500, 0.4, 0, 0, 1, 0, 0.4},
-        {"mean radius relative to the check point", CURVE_RADIUS_RELATIVE, 1500, 0.5, 0.25, 0, 3, 0, 2},
+        {"raw light", SMOOTHED_LIGHT_RAW, 1000, 0.3, 0, 0, 2000, 0, 1000},
+        {"light transmission in per cent", SMOOTHED_LIGHT_PERCENT, 1500, 0.3, 1000, 2000, 100, -20, 50},
+        {"raw mean radius", SMOOTHED_RADIUS_RAW, 1500, 0.4, 0, 0, 1, 0, 0.4},
+        {"mean radius relative to the check point", SMOOTHED_RADIUS_RELATIVE, 1500, 0.5, 0.25, 0, 3, 0, 2},
     };
     for (const Case& c : cases) {
         Curve curve(100, c.light, c.radius, c.kind);
@@ -169,7 +169,7 @@ TEST(SmoothedCurve, NormalisesEachKindAndSpreadsTheWindowOverTheWidth)
 
 TEST(SmoothedCurve, StepIsSmoothedFromAPrimedStart)
 {
-    Curve curve(60, 1000, 0.3, CURVE_LIGHT_RAW);
+    Curve curve(60, 1000, 0.3, SMOOTHED_LIGHT_RAW);
     for (int i = 20; i < 60; ++i)
         curve.light[i] = 2000;
     curve.p.dUpper = 2000;
@@ -193,10 +193,10 @@ TEST(SmoothedCurve, StepIsSmoothedFromAPrimedStart)
 TEST(SmoothedCurve, EdgeWindowsAndValuesThatAreNotFinite)
 {
     // No points, a window past the points, a window without width.
-    Curve none(0, 1000, 0.3, CURVE_LIGHT_RAW);
+    Curve none(0, 1000, 0.3, SMOOTHED_LIGHT_RAW);
     EXPECT_TRUE(SmoothedCurvePolyline(none.p).empty());
 
-    Curve past(100, 1000, 0.3, CURVE_LIGHT_RAW);
+    Curve past(100, 1000, 0.3, SMOOTHED_LIGHT_RAW);
     past.p.dUpper = 2000;
     past.p.nFirst = 400;
     past.p.nLast = 800;
@@ -205,14 +205,14 @@ TEST(SmoothedCurve, EdgeWindowsAndValuesThatAreNotFinite)
     EXPECT_EQ(lone.front().size(), 1);
     EXPECT_EQ(lone.front().front().x(), 0);
 
-    Curve flat(100, 1000, 0.3, CURVE_LIGHT_RAW);
+    Curve flat(100, 1000, 0.3, SMOOTHED_LIGHT_RAW);
     flat.p.dUpper = 2000;
     flat.p.nFirst = flat.p.nLast = 0;
     ASSERT_EQ(SmoothedCurvePolyline(flat.p).size(), 1u);
 
     // An infinite mean radius (a dark block) ends the line there instead of
     // becoming a coordinate.
-    Curve dark(100, 1000, 0.3, CURVE_RADIUS_RAW);
+    Curve dark(100, 1000, 0.3, SMOOTHED_RADIUS_RAW);
     dark.radius[50] = kInf;
     dark.p.dUpper = 1;
     const std::vector<QPolygon> pieces = SmoothedCurvePolyline(dark.p);

@@ -8,33 +8,9 @@
 
 using namespace zorv;
 using zorv::test::Bytes;
+using zorv::test::OldRecordBytes;
 
 namespace {
-
-struct OldSpec {
-    QByteArray block;
-    QByteArray name;
-    QByteArray comment;
-    std::vector<float> c1, c2;
-    int nLengthDelta = 0;
-};
-
-QByteArray OldRecordBytes(const OldSpec& s)
-{
-    const int n = int(s.c1.size());
-    const int L = 16 + s.block.size() + s.name.size() + s.comment.size() + 8 * n + s.nLengthDelta;
-    Bytes b;
-    b.u16(uint16_t(L)).u8(5).u8(4).u8(3).u8(16).u8(12).u16(1999);
-    b.u8(uint8_t(s.block.size())).raw(s.block);
-    b.u16(uint16_t(s.name.size())).raw(s.name);
-    b.u16(uint16_t(s.comment.size())).raw(s.comment);
-    b.u8(0xAA).u16(uint16_t(n)).u8(2);
-    for (float f : s.c1)
-        b.f32(f);
-    for (float f : s.c2)
-        b.f32(f);
-    return b;
-}
 
 class OldFormat : public ::testing::Test {
 protected:

@@ -90,16 +90,18 @@ TEST(SimulatedProgram, FindsTheInstrumentAndEndsCleanlyWhenClosed)
         GTEST_SKIP() << "the program is not built";
     SimulatedProgram p;
     p.Write("short.zsim", "device one-channel 1\nmodel 230\nserial 2718\nfirmware 3.4\n");
-    // The document to work in is named on the command line; the working folder
-    // holds one under the default name too, so that a close before the
-    // document is open finds a file to leave as it is.
+    // The document to work in is named on the command line.
     p.Write("doc.qzv", kEmptyDocument);
-    p.Write("noname.qzv", kEmptyDocument);
     p.Start({p.Path("doc.qzv")});
+    // The program's supervision opens the device, takes the instrument up once
+    // its serial number is known (the stored stirring speed goes out) and says
+    // that the channel is not calibrated with water.
     ASSERT_TRUE(p.WaitForLog(QStringLiteral(" device-opened channel=1 "))) << p.Log().toStdString();
+    ASSERT_TRUE(p.WaitForLog(QStringLiteral(" command channel=1 bytes=0,0,8,0 "))) << p.Log().toStdString();
+    ASSERT_TRUE(p.WaitForLog(QStringLiteral(" window-opened class=QMessageBox "))) << p.Log().toStdString();
     EXPECT_TRUE(p.Log().contains(QStringLiteral(" window-opened class=zorv::CMainFrame ")));
 
-    p.process.terminate(); // SIGTERM closes the main window
+    p.process.terminate(); // SIGTERM closes the main window, the message still up
     ASSERT_TRUE(p.WaitForLog(QStringLiteral(" simulation-ended exit=0"))) << p.Log().toStdString();
     ASSERT_TRUE(p.process.state() == QProcess::NotRunning || p.process.waitForFinished(kDeadlineMs));
     EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
@@ -108,7 +110,7 @@ TEST(SimulatedProgram, FindsTheInstrumentAndEndsCleanlyWhenClosed)
     EXPECT_TRUE(log.contains(QStringLiteral(" close-requested"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" window-closed class=zorv::CMainFrame ")));
     EXPECT_TRUE(log.contains(QStringLiteral(" device-closed channel=1 "))); // the reading thread ended first
-    EXPECT_FALSE(log.contains(QStringLiteral("class=QMessageBox"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" device-opened ")), 1) << log.toStdString();
 }
 
 TEST(SimulatedProgram, BadScriptKeepsItFromStarting)

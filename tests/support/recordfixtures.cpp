@@ -7,6 +7,23 @@
 
 namespace zorv::test {
 
+QByteArray OldRecordBytes(const OldRecordSpec& s)
+{
+    const int n = int(s.c1.size());
+    const int L = 16 + s.block.size() + s.name.size() + s.comment.size() + 8 * n + s.nLengthDelta;
+    Bytes b;
+    b.u16(uint16_t(L)).u8(s.second).u8(s.minute).u8(s.hour).u8(s.day).u8(s.month).u16(s.year);
+    b.u8(uint8_t(s.block.size())).raw(s.block);
+    b.u16(uint16_t(s.name.size())).raw(s.name);
+    b.u16(uint16_t(s.comment.size())).raw(s.comment);
+    b.u8(0xAA).u16(uint16_t(n)).u8(uint8_t(s.nChannel));
+    for (float f : s.c1)
+        b.f32(f);
+    for (float f : s.c2)
+        b.f32(f);
+    return b;
+}
+
 CListDataItem MakeRecord(int nType, int nPoints, int nRaw)
 {
     CListDataItem r;

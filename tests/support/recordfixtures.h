@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace zorv::test {
 
@@ -40,6 +41,21 @@ public:
 private:
     QByteArray m_data;
 };
+
+// One record of an old-format measurement file, laid out field by field:
+// the date, a block, the name and comment (bytes of the file's code page),
+// an unused byte 0xAA, the point count, the channel and the two curves.
+struct OldRecordSpec {
+    QByteArray block;
+    QByteArray name;
+    QByteArray comment;
+    std::vector<float> c1, c2;
+    int nLengthDelta = 0; // added to the length the fields give
+    int8_t nChannel = 2;
+    uint8_t second = 5, minute = 4, hour = 3, day = 16, month = 12;
+    uint16_t year = 1999;
+};
+QByteArray OldRecordBytes(const OldRecordSpec& s);
 
 // The expected bytes of a record, built from the layout, not by the writer.
 QByteArray ExpectedRecordBytes(const CListDataItem& r);

@@ -4,7 +4,7 @@ namespace zorv::test {
 
 void TestClock::SleepMs(int ms)
 {
-    if (ms > 0)
+    if (ms > 0 && m_bSleepAdvances)
         m_nowMs += ms;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }

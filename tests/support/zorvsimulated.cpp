@@ -15,7 +15,6 @@
 #include "tests/support/simscript.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -24,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,8 +33,6 @@ using namespace zorv::test;
 namespace {
 
 constexpr int kPollMs = 20;
-// The program's own supervision enumerates within its first second or two.
-constexpr int kStandInAfterMs = 2000;
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -65,9 +61,6 @@ public:
         qApp->installEventFilter(this);
         connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
         m_poll.start(kPollMs);
-        connect(&m_supervise, &QTimer::timeout, this, [this] { StandInSupervision(); });
-        m_supervise.start(1000);
-        m_clock.start();
         if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
             m_pSignals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
             connect(m_pSignals, &QSocketNotifier::activated, this, [this] { OnCloseRequest(); });
@@ -147,67 +140,6 @@ private:
         m_nRecords = n;
     }
 
-    // Starts the reading threads for the simulated devices while the program
-    // has no supervision of its own (it never enumerates); stands down for
-    // good once the program enumerates.
-    void StandInSupervision()
-    {
-        const int nProgram = m_sim.EnumerationCount() - m_nOwnEnumerations;
-        if (m_bRetired)
-            return;
-        if (nProgram > 0) {
-            if (m_bStandIn)
-                m_log.Write(QStringLiteral("stand-in-supervision ended"));
-            m_bRetired = true;
-            return;
-        }
-        if (!m_bStandIn) {
-            if (m_clock.elapsed() < kStandInAfterMs)
-                return;
-            m_bStandIn = true;
-            m_log.Write(QStringLiteral("stand-in-supervision started"));
-        }
-        std::vector<CHidDeviceInfo> list;
-        ++m_nOwnEnumerations;
-        EnumerateHidDevices(list);
-        bool bFound[CHANNEL_COUNT] = {};
-        bool bTwoTaken = false, bOneTaken = false;
-        for (const CHidDeviceInfo& d : list) {
-            if (d.nVendorId != INSTRUMENT_VENDOR_ID)
-                continue;
-            CChannelParam p;
-            p.nVendorId = INSTRUMENT_VENDOR_ID;
-            p.strDevicePath = d.strPath;
-            if (d.nProductId == TWO_CHANNEL_PRODUCT_ID && d.nVersion == 0 && !bOneTaken) {
-                bTwoTaken = true;
-                bFound[0] = true;
-                p.nProductId = TWO_CHANNEL_PRODUCT_ID;
-                StartIfIdle(p, {0, 1});
-            } else if (d.nProductId >= 0x0230 && d.nProductId <= 0x0232 && d.nVersion >= 0 &&
-                       d.nVersion < CHANNEL_COUNT && !bTwoTaken) {
-                bOneTaken = true;
-                bFound[d.nVersion] = true;
-                p.nDeviceIndex = p.nChannel = d.nVersion;
-                StartIfIdle(p, {d.nVersion});
-            }
-        }
-        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
-            if (!bFound[ch] && !(ch == 1 && bTwoTaken))
-                g_engine.m_evStop[ch].Set();
-    }
-
-    static void StartIfIdle(const CChannelParam& p, std::initializer_list<int> fed)
-    {
-        if (g_engine.m_pevRunning[p.nChannel]->IsSet())
-            return;
-        g_engine.StartReadingThread(&p);
-        g_engine.m_evStart[p.nChannel].Set();
-        g_engine.ClearSerialNumber(p.nChannel);
-        g_engine.ClearModel(p.nChannel);
-        for (int ch : fed)
-            g_engine.ResetChannelData(ch);
-    }
-
     void OnCloseRequest()
     {
         char buf[16];
@@ -225,16 +157,11 @@ private:
     SimScriptPlayer& m_player;
     SimEventLog& m_log;
     QTimer m_poll;
-    QTimer m_supervise;
-    QElapsedTimer m_clock;
     QSocketNotifier* m_pSignals = nullptr;
     int m_nState[CHANNEL_COUNT] = {};
     bool m_bStatesKnown = false;
     QString m_strPath;
     int m_nRecords = 0;
-    int m_nOwnEnumerations = 0;
-    bool m_bStandIn = false;
-    bool m_bRetired = false;
 };
 
 // The value of --name=VALUE, taken out of the arguments the program sees.

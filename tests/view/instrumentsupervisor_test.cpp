@@ -3,6 +3,7 @@
 // simulated instrument with real reading threads.
 #include "app/commandids.h"
 #include "channels/channelsettings.h"
+#include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
@@ -191,6 +192,17 @@ TEST(SupervisionPass, OneChannelSettingsAreSentOncePerReadingThread)
     EXPECT_EQ(PlanSupervisionPass(devices, restarted, ready).state.m_bDeviceReady, 0);
 }
 
+TEST(SupervisionPass, AChannelWhoseWindowRecordsKeepsItsDataWhenANewThreadStarts)
+{
+    SupervisionInput recording;
+    recording.bRecording[1] = true;
+    recording.bRecording[2] = true;
+    EXPECT_EQ(Describe(PlanSupervisionPass({Device(0x0220, 0)}, recording, {})),
+              Words("start0/two serial0ff0 model0ff0 reset0 stop1 stop2 off2 stop3 off3"));
+    EXPECT_EQ(Describe(PlanSupervisionPass({Device(0x0230, 2, "1047K3"), Device(0x0230, 3, "1047K4")}, recording, {})),
+              Words("start2 serial0ff2 start3 reset3 serial0ff3 stop0 off0 stop1 off1"));
+}
+
 TEST(SupervisionButton, ThePressDoesWhatTheStateAndTheUserCallFor)
 {
     using U = ChannelUse;
@@ -352,6 +364,24 @@ TEST(Supervision, ADevicePluggedInLaterIsOpenedOnce)
     EXPECT_EQ(f.log.Count(" Open device "), 1);
     EXPECT_EQ(f.log.Count(" Close device "), 0);
     EXPECT_EQ(f.sup.GetState().m_strSerialFilter, "1047");
+}
+
+TEST(Supervision, TheRecordingWindowTellsTheSupervisionToKeepItsPoints)
+{
+    Fixture f;
+    struct Window : IChannelWindow {
+        QWidget* GetWidget() override { return nullptr; }
+        int GetChannel() const override { return 0; }
+        void Init(IChannelWindowOwner*, int, const QString&) override {}
+        void OnInstrumentButton(int, ButtonAction) override {}
+        bool IsRecording() const override { return true; }
+    } window;
+    ASSERT_TRUE(f.occupancy.Claim(0, ChannelUse::ChannelWindow, &window));
+    f.e->m_nPoints[0] = 100; // recorded before the device went away
+    f.sim.PlugOneChannel(0, 0x0230, QStringLiteral("1047K1"));
+    f.sup.OnTimer1();
+    EXPECT_EQ(f.e->GetReadingThreadCount(), 1);
+    EXPECT_GE(f.e->GetPointCount(0), 100);
 }
 
 TEST(Supervision, StatusTextsOfTemperatureAndStirring)

@@ -1,0 +1,180 @@
+#pragma once
+// Helpers of the channel-window tests: the view's histories, the channel
+// settings with chosen times, and a prompt that lets ticks run while a
+// message is up, as a message box's loop does.
+#include "channels/channelsettings.h"
+#include "channels/recordsavedlg.h"
+#include "instrument/measurementengine.h"
+#include "lib/clock.h"
+#include "records/listdataitem.h"
+#include "tests/support/testprompt.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace zorv::test {
+
+struct TestHistories : IChannelHistories {
+    TextHistory names[4], comments[4], inducers[4], units[4];
+    NumberHistory concentrations[4];
+    TextHistory& Names(int ch) override { return names[ch]; }
+    TextHistory& Comments(int ch) override { return comments[ch]; }
+    TextHistory& Inducers(int ch) override { return inducers[ch]; }
+    TextHistory& Units(int ch) override { return units[ch]; }
+    NumberHistory& Concentrations(int ch) override { return concentrations[ch]; }
+};
+
+// Appends n points to the channel as its reading thread stores them: the
+// light level and mean radius of point i, and the curves' extremes.
+inline void AppendChannelPoints(CMeasurementEngine& e, int ch, int n, const std::function<double(int i)>& light,
+                                const std::function<double(int i)>& radius)
+{
+    std::lock_guard<std::recursive_mutex> lock(e.ChannelLock(ch));
+    for (int k = 0; k < n; ++k) {
+        const int i = e.m_nPoints[ch];
+        const double l = light(i);
+        const double r = radius(i);
+        e.m_dLightLevel[ch][i] = l;
+        e.m_dMeanRadius[ch][i] = r;
+        if (i == 0) {
+            e.m_dLightLevelMax[ch] = e.m_dLightLevelMin[ch] = l;
+            e.m_dMeanRadiusMax[ch] = e.m_dMeanRadiusMin[ch] = r;
+        }
+        e.m_dLightLevelMax[ch] = std::max(e.m_dLightLevelMax[ch], l);
+        e.m_dLightLevelMin[ch] = std::min(e.m_dLightLevelMin[ch], l);
+        e.m_dMeanRadiusMax[ch] = std::max(e.m_dMeanRadiusMax[ch], r);
+        e.m_dMeanRadiusMin[ch] = std::min(e.m_dMeanRadiusMin[ch], r);
+        ++e.m_nPoints[ch];
+    }
+}
+
+inline CChannelSettings ChannelTimesOf(int nRecordLen, int nSndSgnlTime, int nRandomization)
+{
+    CChannelSettings s;
+    for (int ch = 0; ch < CChannelSettings::kChannels; ++ch) {
+        s.m_nRecordLen[ch] = nRecordLen;
+        s.m_nSndSgnlTime[ch] = nSndSgnlTime;
+        s.m_nRandomization[ch] = nRandomization;
+        s.m_nRPM[ch] = 800;
+        s.m_nTemperature[ch] = 37;
+    }
+    return s;
+}
+
+// A clock that the test moves in steps while the reading threads sleep on
+// it: another thread's sleep ends only once a step has passed its deadline,
+// and a step returns when every reading thread sleeps again. So each step
+// hands the device the reports of its milliseconds, and they are taken
+// before the test goes on. The test's own thread sleeps by moving the clock.
+class LockstepClock : public IClock {
+public:
+    LockstepClock() : m_driver(std::this_thread::get_id()) { SetClock(this); }
+    ~LockstepClock() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mx);
+            m_bReleased = true;
+        }
+        m_cv.notify_all();
+        SetClock(nullptr);
+    }
+
+    int64_t NowMs() override { return m_nowMs.load(); }
+    QDateTime CurrentDateTime() override { return m_base.addMSecs(m_nowMs.load() - kBaseMs); }
+    void SleepMs(int ms) override
+    {
+        std::unique_lock<std::mutex> lock(m_mx);
+        if (std::this_thread::get_id() == m_driver) {
+            m_nowMs += std::max(ms, 0);
+            m_cv.notify_all();
+            return;
+        }
+        const int64_t until = m_nowMs.load() + std::max(ms, 1);
+        const auto it = m_deadlines.insert(until);
+        m_cv.wait(lock, [&] { return m_nowMs.load() >= until || m_bReleased; });
+        m_deadlines.erase(it);
+    }
+
+    // Moves the clock on by ms, then waits (at most a second of real time)
+    // until nThreads() threads sleep with their deadlines ahead.
+    void Step(int ms, const std::function<int()>& nThreads)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mx);
+            m_nowMs += ms;
+        }
+        m_cv.notify_all();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            {
+                std::lock_guard<std::mutex> lock(m_mx);
+                if (static_cast<int>(m_deadlines.size()) >= nThreads() &&
+                    (m_deadlines.empty() || *m_deadlines.begin() > m_nowMs.load()))
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+
+private:
+    static constexpr int64_t kBaseMs = 1000000;
+    const std::thread::id m_driver;
+    std::atomic<int64_t> m_nowMs{kBaseMs};
+    const QDateTime m_base = QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0));
+    std::mutex m_mx;
+    std::condition_variable m_cv;
+    std::multiset<int64_t> m_deadlines;
+    bool m_bReleased = false;
+};
+
+// Runs a hook while each message is "up", then answers as RecordingPrompt does.
+class LoopingPrompt : public RecordingPrompt {
+public:
+    int Message(const QString& text, unsigned type, int nTextId) override
+    {
+        if (m_fnWhileUp && !m_bInside) {
+            m_bInside = true;
+            m_fnWhileUp();
+            m_bInside = false;
+        }
+        return RecordingPrompt::Message(text, type, nTextId);
+    }
+    std::function<void()> m_fnWhileUp;
+
+private:
+    bool m_bInside = false;
+};
+
+inline QByteArray ParamBytes(const CListDataItem& r)
+{
+    return QByteArray(reinterpret_cast<const char*>(r.m_pParams), PARAM_WORDS * 4);
+}
+
+// The parameter block a measurement should carry.
+inline QByteArray ExpectedMeasurementBlock(float fConcentration, const QString& inducer, const QString& unit)
+{
+    QByteArray b(PARAM_WORDS * 4, '\0');
+    std::memcpy(b.data(), &fConcentration, 4);
+    auto put = [&b](int nOffset, int nUnits, const QString& text) {
+        for (int i = 0; i < text.size() && i < nUnits - 1; ++i) {
+            const char16_t u = text.at(i).unicode();
+            b[nOffset + 2 * i] = char(u & 0xFF);
+            b[nOffset + 2 * i + 1] = char(u >> 8);
+        }
+    };
+    put(PARAM_INDUCER_OFFSET, PARAM_INDUCER_UNITS, inducer);
+    put(PARAM_UNIT_OFFSET, PARAM_UNIT_UNITS, unit);
+    return b;
+}
+
+} // namespace zorv::test
