@@ -282,6 +282,17 @@ TEST(ViewOutput, LongRecordsPrintAndExportAsMergedColumnsThatLookTheSame)
     SaveForReview(pictures[false], "clipboard_long_records");
 }
 
+TEST(ViewOutput, PrintSettingsAreTheInstrumentsOnceItIsKnown)
+{
+    OutputHost host(1);
+    g_settings.SetDeviceSerial(1047);
+    g_settings.WriteDeviceProfileInt("Print", "Left Margin", 35);
+    EXPECT_EQ(host.View().m_dlgPrint.Settings().m_nLeftMargin, 10); // read before the instrument was known
+    host.View().ReloadSlopeSettings(); // as the supervision does once it has taken up the instrument
+    EXPECT_EQ(host.View().m_dlgPrint.Settings().m_nLeftMargin, 35);
+    g_settings.SetDeviceSerial(0);
+}
+
 // A frame that keeps the view's commands.
 class CommandFrame : public IViewFrame {
 public:
