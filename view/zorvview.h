@@ -33,6 +33,9 @@ class QMenuBar;
 
 namespace zorv {
 
+class CCellCountDataDlg;
+class CCounter;
+class CCounterRecalcDlg;
 class CMeasurementEngine;
 class CSignalWnd;
 class CSlopeParamsDlg;
@@ -66,6 +69,9 @@ public:
     // The frame's Start of a channel, by its Start command id (the
     // instrument's button on an idle channel).
     virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
+    // Runs a command as its menu item does (the cell-count list's Print sends
+    // File/Preview).
+    virtual void OnCommand(int nCommandId) { (void)nCommandId; }
 };
 
 // The channel windows' panes draw their value axes with the curve window's
@@ -288,14 +294,24 @@ public:
     void OnDebugLed();
     CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
 
-    // Entry points of the procedures (view/zorvview_procedures.cpp). The
-    // runs get the claim on channel 1 and keep it as long as they run; the
-    // lists and results return whether they are shown.
+    // Entry points of the procedures (view/zorvview_procedures.cpp, the
+    // counter's in view/zorvview_counter.cpp). The runs get the claim on
+    // channel 1 and keep it as long as they run; the lists and results
+    // return whether they are shown.
     void RunShapeFactor(CChannelClaim claim);
     void RunCounter(CChannelClaim claim);
     bool ShowCellCountList();
     bool ShowCounterRecalc();
     bool ShowWillebrandResult();
+
+    // The document's platelet counter, made and owned by the application
+    // beside the document; without one Counter/New does nothing.
+    void SetCounter(CCounter* pCounter) { m_pCounter = pCounter; }
+    CCounter* GetCounter() const { return m_pCounter; }
+    // The cell-count list and the counter's recalculation, made once on
+    // their first showing; null before.
+    CCellCountDataDlg* GetCellCountDlg() const;
+    CCounterRecalcDlg* GetCounterRecalcDlg() const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -349,6 +365,11 @@ private:
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;
     QPointer<CShapeDataDlg> m_pShapeDlg;
+
+    // The platelet counter (view/zorvview_counter.cpp).
+    CCounter* m_pCounter = nullptr;
+    QPointer<CCellCountDataDlg> m_pCellCountDlg;
+    QPointer<CCounterRecalcDlg> m_pCounterRecalcDlg;
 };
 
 } // namespace zorv
