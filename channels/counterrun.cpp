@@ -156,9 +156,10 @@ int CCounter::Run()
     PhaseWindow prpWindow;
     CounterValues v;
     // Fewer points than at the ZA's end: the channel was reset in between
-    // and the PRP's points are not those of this cuvette.
+    // and the PRP's points are not those of this cuvette. A window reaching
+    // into the ZA's: no data came during the wait.
     const bool bData = CopyPhaseWindow(engine, kChannel, kCounterWindowPoints, prpWindow) &&
-                       !PhaseCountFell(zaWindow, prpWindow);
+                       !PhaseCountFell(zaWindow, prpWindow) && !PhaseWindowsOverlap(zaWindow, prpWindow);
     if (!bData || !CounterValuesOf(m_nCoef, za, CounterPhaseMeansOf(smoothing, prpWindow), v)) {
         steps.Box(LoadText(IDS_COUNTER_DATA_ERROR), MB_OK);
         steps.EndWithBeep();

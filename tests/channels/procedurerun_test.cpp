@@ -41,7 +41,6 @@ TEST(ProcedureRun, HoldsTheClaimUntilItEndsAndHandsItsCallsToTheUserInterfaceThr
         for (int i = 0; i < 2; ++i)
             run.RunOnUiThread([&] { onUiThread.push_back(QThread::currentThread() == qApp->thread()); });
     }));
-    SetTextLanguageRussian(bRussianBefore);
     EXPECT_TRUE(run.IsRunning());
     EXPECT_EQ(g_occupancy.GetUse(0), ChannelUse::Counter);
     // A second run waits for the first: refused, and its claim goes.
@@ -50,6 +49,7 @@ TEST(ProcedureRun, HoldsTheClaimUntilItEndsAndHandsItsCallsToTheUserInterfaceThr
 
     // The run ends by itself and is joined through the event loop.
     ASSERT_TRUE(RunEventsUntil([&] { return !run.IsRunning(); }));
+    SetTextLanguageRussian(bRussianBefore);
     EXPECT_EQ(onUiThread, (std::vector<bool>{true, true}));
     EXPECT_TRUE(bRussianInWorker);
     EXPECT_TRUE(g_occupancy.IsFree(0));
