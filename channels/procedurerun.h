@@ -9,8 +9,9 @@
 // - EndProcedureRuns: the program's end cancels the open dialogs, so that every
 //   run takes its Cancel path, and joins the runs before the document goes.
 // - MessageBeep: the system's beep, counted.
-// - TakeChannelCurves, StampProcedureRecord: the parts of a result record that
-//   come from the channel, the clock and the water calibration.
+// - TakeChannelCurves, StampProcedureRecord: the parts of a new record that
+//   come from the channel, the clock and the water calibration (the channel
+//   window's records take them too).
 #include "channels/channeloccupancy.h"
 #include "lib/prompt.h"
 

@@ -139,9 +139,9 @@ TEST_F(CounterRun, AWholeRunAddsItsRecordOnTheUserInterfaceThread)
     } cases[] = {
         {"plain", {}, 10, 600, {kInsertZa, kTestingZa, kAddPrp, kCalculating, kResults, kComment}, false, false},
         // No speed reported yet: the stored one is restored, not speed 0.
-        {"opaque, went on", {{}, {40000, 40}}, 0, 600,
+        {"opaque, went on", {.za = {40000, 40}}, 0, 600,
          {kInsertZa, kTestingZa, kOpaque, kAddPrp, kCalculating, kResults, kComment}, false, true},
-        {"contaminated, went on, comment cancelled", {kComment, {45000, 60}}, 0, 0,
+        {"contaminated, went on, comment cancelled", {.cancelAt = kComment, .za = {45000, 60}}, 0, 0,
          {kInsertZa, kTestingZa, kContaminated, kAddPrp, kCalculating, kResults, kComment}, true, false},
     };
     int nRecords = 0;
@@ -237,13 +237,13 @@ TEST_F(CounterRun, CancelAtEachStepSavesNothing)
         std::vector<QString> shown;
         int nBeeps;
     } cases[] = {
-        {"cuvette not inserted", {kInsertZa}, {kInsertZa}, 1},
-        {"ZA wait cancelled", {kTestingZa}, {kInsertZa, kTestingZa}, 0},
-        {"opaque, not gone on", {kOpaque, {40000, 40}}, {kInsertZa, kTestingZa, kOpaque}, 0},
-        {"contaminated, not gone on", {kContaminated, {45000, 60}}, {kInsertZa, kTestingZa, kContaminated}, 0},
-        {"PRP not added", {kAddPrp}, {kInsertZa, kTestingZa, kAddPrp}, 0},
-        {"PRP wait cancelled", {kCalculating}, upToPrp, 0},
-        {"results not saved", {kResults}, {kInsertZa, kTestingZa, kAddPrp, kCalculating, kResults}, 1},
+        {"cuvette not inserted", {.cancelAt = kInsertZa}, {kInsertZa}, 1},
+        {"ZA wait cancelled", {.cancelAt = kTestingZa}, {kInsertZa, kTestingZa}, 0},
+        {"opaque, not gone on", {.cancelAt = kOpaque, .za = {40000, 40}}, {kInsertZa, kTestingZa, kOpaque}, 0},
+        {"contaminated, not gone on", {.cancelAt = kContaminated, .za = {45000, 60}}, {kInsertZa, kTestingZa, kContaminated}, 0},
+        {"PRP not added", {.cancelAt = kAddPrp}, {kInsertZa, kTestingZa, kAddPrp}, 0},
+        {"PRP wait cancelled", {.cancelAt = kCalculating}, upToPrp, 0},
+        {"results not saved", {.cancelAt = kResults}, {kInsertZa, kTestingZa, kAddPrp, kCalculating, kResults}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,12 +50,12 @@ struct Light {
 // kComment), where it stops answering and leaves the dialog open, the light
 // of each phase, what happens as PRP goes in.
 struct CounterAnswers {
-    QString cancelAt;
+    QString cancelAt{};
     Light za{45000, 40};
     Light prp{30000, 300};
     bool bUnplugWithPrp = false;
     QString comment = QStringLiteral("Donor 12");
-    QString leaveOpenAt;
+    QString leaveOpenAt{};
 };
 
 // The stirrer and speed commands of the device log, in order.
