@@ -66,7 +66,7 @@ public:
     // nothing. A state handler is asked when a menu opens.
     void SetCommandHandler(int nCommandId, std::function<void()> handler) override;
     void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) override;
-    void OnCommand(int nCommandId);
+    void OnCommand(int nCommandId) override;
     // The tool bar's buttons take their commands' state: a state handler
     // decides, else a button is enabled while its command has a handler.
     void OnIdleUpdateCmdUI();

@@ -6,7 +6,9 @@
 #include "app/messageboxprompt.h"
 #include "app/programicon.h"
 #include "app/singleinstance.h"
+#include "channels/counter.h"
 #include "channels/guibridge.h"
+#include "channels/procedurerun.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "lib/uilanguage.h"
@@ -89,6 +91,7 @@ CZorvApp::~CZorvApp()
     delete m_pMainWnd; // with the view, before the document it shows
     m_pMainWnd = nullptr;
     m_pView = nullptr;
+    m_pCounter.reset(); // its run has been joined
     m_pDocument.reset();
     if (m_pPrompt) {
         SetPrompt(nullptr);
@@ -181,6 +184,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
 
     // 9. The document with its frame and view.
     m_pDocument = std::make_unique<CZorvDoc>();
+    m_pCounter = std::make_unique<CCounter>(m_pDocument.get());
     m_pMainWnd = new CMainFrame(m_pDocument.get());
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;
@@ -191,6 +195,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
     m_pView->SetPrinterHooks([this] { return GetPrinter(); }, [this] { return GetPrinterDeviceName(); },
                              [this] { RunPrinterSetup(); });
+    m_pView->SetCounter(m_pCounter.get());
     m_pMainWnd->SetView(m_pView);
     m_pBridge->SetParentWindow(m_pMainWnd);
     m_pMainWnd->SetHelpPath(m_strHelpPath);
@@ -233,6 +238,9 @@ int CZorvApp::ExitInstance()
     // not wait for an answer while this thread waits for it.
     if (m_pBridge)
         m_pBridge->Close();
+    // The frame joined the procedures when it closed; should the loop have
+    // ended otherwise, they take their Cancel paths and end here.
+    EndProcedureRuns();
     SaveStdProfileSettings();
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();

@@ -16,6 +16,7 @@ class QTranslator;
 namespace zorv {
 
 class CAboutDlg;
+class CCounter;
 class CGuiBridge;
 class CMainFrame;
 class CMessageBoxPrompt;
@@ -74,6 +75,8 @@ public:
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd; }
     CZorvDoc* GetDocument() const { return m_pDocument.get(); }
+    // The document's platelet counter, made with the document.
+    CCounter* GetCounter() const { return m_pCounter.get(); }
     CZorvView* GetView() const { return m_pView; }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
     // The hand-over of worker threads' dialogs and boxes to this thread.
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;
+    std::unique_ptr<CCounter> m_pCounter; // goes before the document
     CMainFrame* m_pMainWnd = nullptr; // deleted with the application
     CZorvView* m_pView = nullptr;     // owned by the frame
     std::unique_ptr<CUsbDeviceWatcher> m_pWatcher;

@@ -37,7 +37,9 @@ class QPrinter;
 
 namespace zorv {
 
+class CCellCountDataDlg;
 class CCounter;
+class CCounterRecalcDlg;
 class CExportGraphicsDlg;
 class CMeasurementEngine;
 class CSignalWnd;
@@ -74,6 +76,9 @@ public:
     // The frame's Start of a channel, by its Start command id (the
     // instrument's button on an idle channel).
     virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
+    // Runs a command as its menu item does (the cell-count list's Print sends
+    // File/Preview).
+    virtual void OnCommand(int nCommandId) { (void)nCommandId; }
 };
 
 // The channel windows' panes draw their value axes with the curve window's
@@ -243,8 +248,6 @@ public:
     // a printer of its own and names the system's default printer.
     void SetPrinterHooks(std::function<QPrinter*()> fnPrinter, std::function<QString()> fnPrinterName,
                          std::function<void()> fnPrinterSetup);
-    // What print source 2 prints: the counter's cell-count list.
-    void SetPrintCounter(const CCounter* pCounter) { m_pPrintCounter = pCounter; }
     // What print source 1 prints: the von Willebrand result, asked for when
     // its page is printed.
     void SetWillebrandPrint(std::function<WillebrandPrintData()> fn) { m_fnWillebrandPrint = std::move(fn); }
@@ -330,14 +333,24 @@ public:
     void OnDebugLed();
     CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
 
-    // Entry points of the procedures (view/zorvview_procedures.cpp). The
-    // runs get the claim on channel 1 and keep it as long as they run; the
-    // lists and results return whether they are shown.
+    // Entry points of the procedures (view/zorvview_procedures.cpp, the
+    // counter's in view/zorvview_counter.cpp). The runs get the claim on
+    // channel 1 and keep it as long as they run; the lists and results
+    // return whether they are shown.
     void RunShapeFactor(CChannelClaim claim);
     void RunCounter(CChannelClaim claim);
     bool ShowCellCountList();
     bool ShowCounterRecalc();
     bool ShowWillebrandResult();
+
+    // The document's platelet counter, made and owned by the application
+    // beside the document; without one Counter/New does nothing.
+    void SetCounter(CCounter* pCounter) { m_pCounter = pCounter; }
+    CCounter* GetCounter() const { return m_pCounter; }
+    // The cell-count list and the counter's recalculation, made once on
+    // their first showing; null before.
+    CCellCountDataDlg* GetCellCountDlg() const;
+    CCounterRecalcDlg* GetCounterRecalcDlg() const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -371,7 +384,6 @@ private:
     IViewFrame* m_pFrame = nullptr;
     std::function<QPrinter*()> m_fnPrinter;
     std::shared_ptr<QPrinter> m_pOwnPrinter; // deleted where QPrinter is known
-    const CCounter* m_pPrintCounter = nullptr;
     std::function<WillebrandPrintData()> m_fnWillebrandPrint;
     CRecordListModel* m_pModel = nullptr;
     CRecordListCtrl* m_list = nullptr;
@@ -397,6 +409,11 @@ private:
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;
     QPointer<CShapeDataDlg> m_pShapeDlg;
+
+    // The platelet counter (view/zorvview_counter.cpp).
+    CCounter* m_pCounter = nullptr;
+    QPointer<CCellCountDataDlg> m_pCellCountDlg;
+    QPointer<CCounterRecalcDlg> m_pCounterRecalcDlg;
 };
 
 } // namespace zorv

@@ -164,8 +164,9 @@ ViewPrintSource CZorvView::MakePrintSource()
     s.curveColour = [](int nSlot) { return CurveColor(nSlot); };
     s.counterRows = [this] {
         std::vector<CounterPrintRow> rows;
-        if (m_pPrintCounter)
-            for (const CounterResult& r : m_pPrintCounter->m_arrResults)
+        // Print source 2: the counter's cell-count list.
+        if (m_pCounter)
+            for (const CounterResult& r : m_pCounter->m_arrResults)
                 rows.push_back({r.strComment, r.dConcentration, r.dExtinction});
         return rows;
     };

@@ -119,7 +119,7 @@ TEST(ViewOutput, CellCountListAndWillebrandResultPrintWhileTheirDialogsAreOpen)
     host.Select({0, 1});
     CCounter counter(&host.m_doc);
     counter.m_arrResults = {{"Donor A", 251.25, 0.5, 0}, {"Donor B", 198.0, 0.125, 0}};
-    host.View().SetPrintCounter(&counter);
+    host.View().SetCounter(&counter);
     host.View().SetWillebrandPrint([] {
         WillebrandPrintData d;
         d.strName = "Test 7";
