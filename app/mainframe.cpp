@@ -5,6 +5,7 @@
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
 #include "channels/cuvettemainwnd.h"
+#include "channels/procedurerun.h"
 #include "channels/willebrandwnd.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
@@ -656,6 +657,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // A procedure still running ends on its Cancel path, before the records
+    // and the document it adds to go.
+    EndProcedureRuns();
     if (pList) {
         {
             // A saver may be adding its record just now.

@@ -6,7 +6,9 @@
 #include "app/messageboxprompt.h"
 #include "app/programicon.h"
 #include "app/singleinstance.h"
+#include "channels/counter.h"
 #include "channels/guibridge.h"
+#include "channels/procedurerun.h"
 #include "channels/shapeevaluator.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
@@ -86,16 +88,14 @@ CZorvApp::CZorvApp()
 
 CZorvApp::~CZorvApp()
 {
-    // A run still asking is answered as cancelled, then awaited.
-    if (m_pBridge)
-        m_pBridge->Close();
-    if (m_pView)
-        m_pView->SetShapeEvaluator(nullptr);
-    m_pShape.reset();
+    // Runs still going take their Cancel paths and are joined.
+    EndProcedureRuns();
     m_pWatcher.reset();
     delete m_pMainWnd; // with the view, before the document it shows
     m_pMainWnd = nullptr;
     m_pView = nullptr;
+    m_pCounter.reset(); // their runs have been joined
+    m_pShape.reset();
     m_pDocument.reset();
     if (m_pPrompt) {
         SetPrompt(nullptr);
@@ -116,7 +116,7 @@ CZorvApp::~CZorvApp()
     g_pApp.compare_exchange_strong(pThis, nullptr);
 }
 
-CPrintPropertiesDlg* CZorvApp::GetPrintPropertiesDlg() const { return m_pPrintDlg.data(); }
+CPrintPropertiesDlg* CZorvApp::GetPrintPropertiesDlg() const { return m_pView ? &m_pView->m_dlgPrint : nullptr; }
 
 void CZorvApp::SetInstanceNames(const QString& lockName, const QString& serverName)
 {
@@ -188,6 +188,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
 
     // 9. The document with its frame and view.
     m_pDocument = std::make_unique<CZorvDoc>();
+    m_pCounter = std::make_unique<CCounter>(m_pDocument.get());
     m_pMainWnd = new CMainFrame(m_pDocument.get());
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;
@@ -198,15 +199,11 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pShape = std::make_unique<CShapeEvaluator>(m_pDocument.get());
     m_pView->SetShapeEvaluator(m_pShape.get());
     m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
+    m_pView->SetPrinterHooks([this] { return GetPrinter(); }, [this] { return GetPrinterDeviceName(); },
+                             [this] { RunPrinterSetup(); });
+    m_pView->SetCounter(m_pCounter.get());
     m_pMainWnd->SetView(m_pView);
     m_pBridge->SetParentWindow(m_pMainWnd);
-    // The print settings are the instrument's, as the slope settings are.
-    m_pPrintDlg = new CPrintPropertiesDlg(m_pMainWnd);
-    m_pPrintDlg->SetPrinterHooks([this] { return GetPrinterDeviceName(); }, [this] { RunPrinterSetup(); });
-    m_pView->AddInstrumentSettingsReload([dlg = m_pPrintDlg] {
-        if (dlg)
-            dlg->ReloadSettings();
-    });
     m_pMainWnd->SetHelpPath(m_strHelpPath);
     m_pMainWnd->SetDeviceList(&m_devices);
     RegisterCommands();
@@ -247,9 +244,9 @@ int CZorvApp::ExitInstance()
     // not wait for an answer while this thread waits for it.
     if (m_pBridge)
         m_pBridge->Close();
-    // The shape run then finds every question answered and ends.
-    if (m_pShape)
-        m_pShape->Join();
+    // The frame joined the procedures when it closed; should the loop have
+    // ended otherwise, they take their Cancel paths and end here.
+    EndProcedureRuns();
     SaveStdProfileSettings();
     // Every reading thread has ended before anything it uses goes away.
     g_engine.StopAllReadingThreads();
@@ -321,10 +318,6 @@ void CZorvApp::RegisterCommands()
 {
     m_pMainWnd->SetCommandHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
     m_pMainWnd->SetCommandHandler(ID_FILE_PRINT_SETUP, [this] { RunPrinterSetup(); });
-    m_pMainWnd->SetCommandHandler(ID_PRINT_PROPERTIES, [this] {
-        if (m_pPrintDlg)
-            m_pPrintDlg->DoModal();
-    });
     for (int id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + kRecentFileCount; ++id)
         m_pMainWnd->SetCommandHandler(id, [this, id] { OnOpenRecentFile(id); });
 }

@@ -5,7 +5,6 @@
 #include "instrument/usbdevicelist.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,6 +16,7 @@ class QTranslator;
 namespace zorv {
 
 class CAboutDlg;
+class CCounter;
 class CGuiBridge;
 class CMainFrame;
 class CMessageBoxPrompt;
@@ -76,14 +76,15 @@ public:
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd; }
     CZorvDoc* GetDocument() const { return m_pDocument.get(); }
+    // The document's platelet counter, made with the document.
+    CCounter* GetCounter() const { return m_pCounter.get(); }
     // The document's shape-factor evaluation; its run is awaited at exit.
     CShapeEvaluator* GetShapeEvaluator() const { return m_pShape.get(); }
     CZorvView* GetView() const { return m_pView; }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
     // The hand-over of worker threads' dialogs and boxes to this thread.
     CGuiBridge* GetGuiBridge() const { return m_pBridge.get(); }
-    // The print properties, read again once the instrument is known; made
-    // with the main frame.
+    // The print properties: the view's, read again once the instrument is known.
     CPrintPropertiesDlg* GetPrintPropertiesDlg() const;
     const QString& GetHelpPath() const { return m_strHelpPath; }
 
@@ -108,10 +109,11 @@ private:
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;
+    // The channel-1 procedures go before the document.
+    std::unique_ptr<CCounter> m_pCounter;
     std::unique_ptr<CShapeEvaluator> m_pShape;
     CMainFrame* m_pMainWnd = nullptr; // deleted with the application
     CZorvView* m_pView = nullptr;     // owned by the frame
-    QPointer<CPrintPropertiesDlg> m_pPrintDlg; // owned by the frame
     std::unique_ptr<CUsbDeviceWatcher> m_pWatcher;
     std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<QTranslator> m_pQtTranslator;

@@ -33,7 +33,7 @@ CCounter::CCounter(CZorvDoc* pDoc)
 {
 }
 
-CCounter::~CCounter() = default;
+CCounter::~CCounter() = default; // m_run joins a run still going
 
 CounterSmoothing::CounterSmoothing()
 {

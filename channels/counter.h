@@ -4,9 +4,9 @@
 // with PRP added), the parameter block of its records (type 2) and the
 // counter coefficient.
 //
-// The procedure's worker thread (prompts, waits, the record commit on the
-// user-interface thread) is not here; it copies each phase with
-// CopyPhaseWindow and computes with the functions below:
+// The run (channels/counterrun.cpp) goes on a worker thread of its own
+// (channels/procedurerun.h); it copies each phase with CopyPhaseWindow and
+// computes with the functions below:
 //   window  CopyPhaseWindow(engine, 0, kCounterWindowPoints, w), false or
 //           PhaseCountFell(za, prp) -> "Data Error"
 //   means   CounterPhaseMeansOf(smoothing, w), the one smoothing for the run
@@ -14,15 +14,18 @@
 //   values  CounterValuesOf(m_nCoef, za, prp, v), false -> "Data Error"
 //   block   WriteCounterBlock(record, CounterBlockOf(...))
 #include "channels/phasewindow.h"
+#include "channels/procedurerun.h"
 #include "lib/filters.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zorv {
 
+class CGuiBridge;
 class CListDataItem;
 class CMeasurementEngine;
 class CSettingsStore;
@@ -47,12 +50,34 @@ struct CounterResult {
     double dStdDev = 0; // relative standard deviation, per cent
 };
 
+// What a run works with; null pointers take the program's own.
+struct CounterRunServices {
+    CMeasurementEngine* pEngine = nullptr;
+    CSettingsStore* pSettings = nullptr;
+    CGuiBridge* pBridge = nullptr;
+    // The instrument's model value and serial number as the view knows them;
+    // called on the user-interface thread.
+    std::function<int()> fnModel;
+    std::function<int()> fnSerial;
+};
+
 class CCounter {
 public:
     explicit CCounter(CZorvDoc* pDoc);
+    // A run still going is cancelled and joined first.
     virtual ~CCounter();
     CCounter(const CCounter&) = delete;
     CCounter& operator=(const CCounter&) = delete;
+
+    // User-interface thread: Run on the counter's worker thread, which holds
+    // the claim on channel 1 until it is joined. False, and the claim is
+    // released, while a run still goes.
+    bool Start(CChannelClaim claim, const CounterRunServices& services);
+    bool IsRunning() const { return m_run.IsRunning(); }
+    // User-interface thread: waits for the run's end (see CProcedureRun::Join).
+    void Join() { m_run.Join(); }
+    // The procedure, on the worker thread; 0 on every path.
+    int Run();
 
     CZorvDoc* m_pDoc;
     // Read and changed on the user-interface thread only: the run appends
@@ -61,6 +86,10 @@ public:
     std::vector<CounterResult> m_arrResults;
     // The coefficient in use; loaded at the start of each run.
     int m_nCoef = 0;
+
+private:
+    CounterRunServices m_services;
+    CProcedureRun m_run;
 };
 
 // The two low-pass sections of a run: the light level and the product of

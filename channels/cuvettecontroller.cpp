@@ -2,6 +2,7 @@
 
 #include "channels/channelsettings.h"
 #include "channels/channelsettingsdlg.h"
+#include "channels/procedurerun.h"
 #include "channels/recordappend.h"
 #include "instrument/measurementengine.h"
 #include "lib/clock.h"
@@ -29,38 +30,9 @@ QString ChannelNumberText(int nTextId, int nChannel)
         .replace(QLatin1String("%%"), QLatin1String("%"));
 }
 
-RecordTime ToRecordTime(const QDateTime& dt)
-{
-    RecordTime t;
-    t.hour = static_cast<uint8_t>(dt.time().hour());
-    t.minute = static_cast<uint8_t>(dt.time().minute());
-    t.second = static_cast<uint8_t>(dt.time().second());
-    t.day = static_cast<uint8_t>(dt.date().day());
-    t.month = static_cast<uint8_t>(dt.date().month());
-    t.year = static_cast<uint32_t>(dt.date().year());
-    return t;
-}
-
 } // namespace
 
 bool IsChannelWindowRecording(int ch) { return IsChannel(ch) && g_bWindowRecording[ch].load(); }
-
-int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& settings, int nChannel)
-{
-    const int nRpm = engine.GetStirringSpeed(nChannel) * 100;
-    return nRpm > 0 ? nRpm : settings.GetDeviceProfileInt(profile::RPM, nChannel);
-}
-
-void StampNewRecord(CListDataItem& item, CSettingsStore& settings, int nChannel)
-{
-    const QDateTime now = Clock().CurrentDateTime();
-    item.m_strDate = LocaleDateTimeText(now);
-    item.m_timeRecord = ToRecordTime(now);
-    int32_t year = 0;
-    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (settings.GetWaterCalibrationDate(nChannel, year, month, day, hour, minute, second))
-        item.m_timeCalibration = {hour, minute, second, day, month, static_cast<uint32_t>(year)};
-}
 
 void CEngineCuvetteAccess::ResetChannelData(int ch) { m_engine.ResetChannelData(ch); }
 int CEngineCuvetteAccess::GetPointCount(int ch) { return m_engine.GetPointCount(ch); }
@@ -83,12 +55,7 @@ bool CEngineCuvetteAccess::IsDevicePresent(int ch)
 
 void CEngineCuvetteAccess::TakeCurves(int ch, int nCount, CListDataItem& item)
 {
-    CMeasurementEngine& e = m_engine;
-    std::lock_guard<std::recursive_mutex> lock(e.ChannelLock(ch));
-    const int n = std::min(nCount, e.GetPointCount(ch));
-    item.SetCurves(ch, e, &CMeasurementEngine::GetMeanLevel, e.GetMeanLevelMax(ch), e.GetMeanLevelMin(ch),
-                   &CMeasurementEngine::GetLightLevel, e.GetLightLevelMax(ch), e.GetLightLevelMin(ch),
-                   &CMeasurementEngine::GetMeanRadius, e.GetMeanRadiusMax(ch), e.GetMeanRadiusMin(ch), n);
+    TakeChannelCurves(m_engine, ch, nCount, item);
 }
 
 CCuvetteController::CCuvetteController(ICuvetteEngine& engine, ICuvetteWndView& view,
@@ -390,12 +357,11 @@ void CCuvetteController::Save(const RecordFill& fill)
     item.m_nFrequency = POINTS_PER_SECOND;
     m_engine.TakeCurves(m_nChannel, m_nPointsAtStop, item);
     fill(item);
-    item.m_nChannel = m_nChannel;
     item.m_dWaterLevel = m_dWaterLevel;
     item.m_dCheckLightLevel = m_dCheckLightLevel;
     item.m_dCheckMeanRadius = m_dCheckMeanRadius;
     item.m_strCalibration = m_strCalibration;
-    StampNewRecord(item, m_settings, m_nChannel);
+    StampProcedureRecord(item, m_settings, m_nChannel);
     item.m_nModel = m_services.fnModel ? m_services.fnModel() : 0;
     item.m_nSerialNumber = m_services.fnSerial ? m_services.fnSerial() : 0;
     item.m_bCalibrated = m_bCalibratedMode ? 1 : 0;

@@ -27,15 +27,6 @@ struct CChannelSettings;
 // points of such a channel alone. Any thread.
 bool IsChannelWindowRecording(int nChannel);
 
-// The date text, record time and water-calibration time of the channel for
-// a record made now.
-void StampNewRecord(CListDataItem& item, CSettingsStore& settings, int nChannel);
-
-// The stirring speed, rpm, that a procedure or a von Willebrand window sends
-// back when it is done: the one the instrument reports now, or the channel's
-// stored speed while it reports none (a speed of 0 would stop the stirrer).
-int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& settings, int nChannel);
-
 // What the controller reads and sends on its channel.
 class ICuvetteEngine {
 public:

@@ -31,4 +31,12 @@ inline bool PhaseCountFell(const PhaseWindow& before, const PhaseWindow& after)
     return after.nPointCount < before.nPointCount;
 }
 
+// A later window that begins inside the earlier one: no new points came in
+// between (the instrument stopped delivering), so it holds the earlier
+// phase's points.
+inline bool PhaseWindowsOverlap(const PhaseWindow& before, const PhaseWindow& after)
+{
+    return after.nFirst < before.nFirst + static_cast<int>(before.light.size());
+}
+
 } // namespace zorv

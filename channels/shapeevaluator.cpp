@@ -1,10 +1,8 @@
 #include "channels/shapeevaluator.h"
 
 #include "channels/commentdlg.h"
-#include "channels/cuvettecontroller.h"
 #include "channels/guibridge.h"
 #include "channels/proceduretexts.h"
-#include "channels/recordappend.h"
 #include "channels/recordblock.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
@@ -14,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace zorv {
 namespace {
@@ -38,14 +35,14 @@ CShapeEvaluator::CShapeEvaluator(CZorvDoc* pDoc)
 {
 }
 
-CShapeEvaluator::~CShapeEvaluator() { Join(); }
+CShapeEvaluator::~CShapeEvaluator() = default; // m_run joins a run still going
 
 bool CShapeEvaluator::Start(CChannelClaim claim, const ShapeRunServices& services)
 {
     if (IsRunning())
         return false;
     m_services = services;
-    return m_worker.Start(std::move(claim), [this] { Run(); });
+    return m_run.Start(std::move(claim), [this] { Run(); });
 }
 
 int CShapeEvaluator::Run()
@@ -111,7 +108,7 @@ int CShapeEvaluator::Run()
     if (!ShapeValuesOf(dOn, dOff, dWater, v))
         return error(false);
 
-    RunOnUiThread(bridge, [] { InformationBeep(); });
+    m_run.Beep(MB_ICONASTERISK);
     if (bridge.MessageBox(ShapeResultMessage(v), caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
         speedBack();
         return 0;
@@ -128,10 +125,9 @@ int CShapeEvaluator::Run()
     item.m_strName = LoadText(IDS_RECORD_NAME);
     item.m_strComment = comment;
     item.m_nFrequency = POINTS_PER_SECOND;
-    CEngineCuvetteAccess(engine).TakeCurves(ch, off.nSeconds * POINTS_PER_SECOND, item);
+    TakeChannelCurves(engine, ch, off.nSeconds * POINTS_PER_SECOND, item);
     WriteShapeBlock(item, ShapeBlockOf(on.nSeconds, off.nSeconds, nStirrerOffSecond, v));
-    StampNewRecord(item, settings, ch);
-    item.m_nChannel = ch;
+    StampProcedureRecord(item, settings, ch);
     if (item.m_nPoints > 0) {
         item.m_dCheckLightLevel = item.m_pLightLevel[0];
         item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
@@ -140,12 +136,16 @@ int CShapeEvaluator::Run()
     item.m_dWaterLevel = settings.GetWaterValue(ch);
     item.m_bCalibrated = 0;
     item.m_nCheckPoint = 0;
-    RunOnUiThread(bridge, [&] {
-        item.m_nModel = m_services.fnModel ? m_services.fnModel() : 0;
-        item.m_nSerialNumber = m_services.fnSerial ? m_services.fnSerial() : 0;
-        if (m_pDoc)
-            AddAndAppendRecord(*m_pDoc, item, [&] { engine.ResetChannelData(ch); });
-    });
+    if (m_pDoc) {
+        const ShapeRunServices& s = m_services;
+        m_run.CommitRecord(
+            *m_pDoc, std::move(item),
+            [&s](CListDataItem& rec) {
+                rec.m_nModel = s.fnModel ? s.fnModel() : 0;
+                rec.m_nSerialNumber = s.fnSerial ? s.fnSerial() : 0;
+            },
+            [&engine] { engine.ResetChannelData(ch); });
+    }
     speedBack();
     return 0;
 }

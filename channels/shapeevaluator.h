@@ -5,7 +5,7 @@
 // its records (type 3).
 #include "channels/channeloccupancy.h"
 #include "channels/phasewindow.h"
-#include "channels/shapeworker.h"
+#include "channels/procedurerun.h"
 #include "lib/filters.h"
 
 #include <QString>
@@ -55,8 +55,8 @@ public:
     bool Start(CChannelClaim claim, const ShapeRunServices& services);
     // Waits for the run: the program's end calls it once the bridge is
     // closed, which answers the run's questions as cancelled.
-    void Join() { m_worker.Join(); }
-    bool IsRunning() const { return m_worker.IsRunning(); }
+    void Join() { m_run.Join(); }
+    bool IsRunning() const { return m_run.IsRunning(); }
 
     // The procedure, on the worker thread; returns 0 on every path.
     int Run();
@@ -68,7 +68,7 @@ public:
 
 private:
     ShapeRunServices m_services;
-    CWorkerThread m_worker;
+    CProcedureRun m_run;
 };
 
 // The low-pass section of a run, at sample rate 1 over the points as they

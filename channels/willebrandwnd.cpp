@@ -1,6 +1,7 @@
 #include "channels/willebrandwnd.h"
 
 #include "channels/openbox.h"
+#include "channels/procedurerun.h"
 #include "channels/willebrandguide.h"
 #include "channels/willebrandrecord.h"
 #include "channels/willebrandsavedlg.h"

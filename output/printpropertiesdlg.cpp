@@ -1,6 +1,7 @@
 #include "output/printpropertiesdlg.h"
 
 #include "lib/prompt.h"
+#include "output/dialogparts.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
 
@@ -121,24 +122,12 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
         marginGrid->addLayout(cell, marginCells[i][0], marginCells[i][1]);
     }
 
-    auto makeRadios = [this](const QString& title, std::initializer_list<std::pair<int, int>> buttons,
-                             QButtonGroup*& group) {
-        auto* box = new QGroupBox(title, this);
-        auto* layout = new QVBoxLayout(box);
-        group = new QButtonGroup(box);
-        int value = 0;
-        for (const auto& [id, text] : buttons) {
-            auto* radio = new QRadioButton(LoadText(text), box);
-            radio->setObjectName(Id(id));
-            group->addButton(radio, value++);
-            layout->addWidget(radio);
-        }
-        return box;
-    };
-    QGroupBox* color = makeRadios(LoadText(IDS_COLOR),
-                                  {{IDC_MONOCHROME, IDS_MONOCHROME}, {IDC_COLORED, IDS_COLORED}}, m_pColor);
-    QGroupBox* graph = makeRadios(LoadText(IDS_GRAPHICS),
-                                  {{IDC_LIGHT, IDS_LIGHT}, {IDC_RADIUS, IDS_RADIUS}, {IDC_BOTH, IDS_BOTH}}, m_pGraph);
+    QGroupBox* color = MakeRadioGroup(this, LoadText(IDS_COLOR),
+                                      {{IDC_MONOCHROME, LoadText(IDS_MONOCHROME)}, {IDC_COLORED, LoadText(IDS_COLORED)}},
+                                      m_pColor);
+    QGroupBox* graph = MakeRadioGroup(
+        this, LoadText(IDS_GRAPHICS),
+        {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS)}, {IDC_BOTH, LoadText(IDS_BOTH)}}, m_pGraph);
 
     auto* font = new QGroupBox(LoadText(IDS_FONT), this);
     auto* fontRow = new QHBoxLayout(font);
@@ -193,14 +182,6 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
     texts->addWidget(m_pSubtitle, 1, 1);
     texts->addWidget(m_pSubtitleMacros, 1, 2);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("IDOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(LoadText(IDS_CANCEL), this);
-    cancel->setObjectName(QStringLiteral("IDCANCEL"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* printerRow = new QHBoxLayout;
     printerRow->addWidget(m_pPrinter, 1);
     printerRow->addWidget(setup);
@@ -220,10 +201,7 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(this, QStringLiteral("OK"), LoadText(IDS_CANCEL));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(printerRow);

@@ -6,8 +6,10 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace zorv {
@@ -33,6 +35,16 @@ enum : int {
 const QString kMinutesLabel = QStringLiteral("000мин");
 
 QString Format(int nTextId, auto... args) { return QString::asprintf(LoadText(nTextId).toUtf8().constData(), args...); }
+
+// A text with one "%.Nf": a value that is no number (no factor could be
+// read off the line) prints as the dialog shows it.
+QString ValueLine(int nTextId, double v)
+{
+    if (std::isfinite(v))
+        return Format(nTextId, v);
+    static const QRegularExpression conversion(QStringLiteral("%\\.[0-9]+f"));
+    return LoadText(nTextId).replace(conversion, QStringLiteral("\u2014"));
+}
 
 // A box from its edges, the right and bottom ones outside it.
 QRect Box(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
@@ -228,11 +240,11 @@ bool CViewPrinting::PlaceBlock(IPrintPage& page, Geometry& g, const Block& block
     return true;
 }
 
-void CViewPrinting::AddMaximaLines(Block& block, const CListDataItem& record, bool bBothAlways) const
+void CViewPrinting::AddMaximaLines(Block& block, int nIndex, const CListDataItem& record, bool bBothAlways) const
 {
     RecordMaxima maxima;
     const MaximaRequest request{PointsPerSecond(), Percent(), Smoothing(), m_state.nSlopeHalfInterval};
-    if (!m_source.maxima || !m_source.maxima(record, request, maxima))
+    if (!m_source.maxima || !m_source.maxima(nIndex, record, request, maxima))
         return; // an empty evaluation range has no maxima
     const int pps = PointsPerSecond();
     const QString light = MaximaLine(IDS_LIGHT_MAXIMA, maxima.light, pps);
@@ -316,7 +328,7 @@ void CViewPrinting::PrintQueue(const std::function<bool(int nIndex, const CListD
 
 void CViewPrinting::PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPageEmpty, bool bTextOnly)
 {
-    PrintQueue([&](int, const CListDataItem& r) {
+    PrintQueue([&](int index, const CListDataItem& r) {
         bool bMaxima = false;
         const QString subtitle = ExpandSubtitle(r, &bMaxima);
         QColor colour = Qt::black;
@@ -324,7 +336,7 @@ void CViewPrinting::PrintNumberedBlocks(IPrintPage& page, Geometry& g, bool bPag
             colour = m_source.curveColour(r.GetColorIndex());
         Block block{{QString::asprintf("#%i ", m_nPrintRecordNo), colour, 1}, {subtitle, Qt::black, 1}};
         if (bMaxima)
-            AddMaximaLines(block, r, bTextOnly);
+            AddMaximaLines(block, index, r, bTextOnly);
         if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
             return false;
         ++m_nPrintRecordNo;
@@ -358,7 +370,7 @@ void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPag
         const QString subtitle = ExpandSubtitle(r, &bMaxima);
         Block block{{subtitle, Qt::black, bMaxima ? 1 : 2}};
         if (bMaxima)
-            AddMaximaLines(block, r, false);
+            AddMaximaLines(block, index, r, false);
         auto pictures = [&] {
             PrintRanges ranges;
             if (m_source.recordRanges)
@@ -391,8 +403,8 @@ void CViewPrinting::PrintWillebrand(IPrintPage& page, Geometry& g)
     const QString lines[] = {
         Format(IDS_WILLEBRAND_NAME, data.strName.toUtf8().constData()),
         Format(IDS_WILLEBRAND_DATE, data.strDate.toUtf8().constData()),
-        Format(IDS_WILLEBRAND_SLOPE, data.dTestSlope),
-        Format(IDS_WILLEBRAND_FACTOR, data.dFactor),
+        ValueLine(IDS_WILLEBRAND_SLOPE, data.dTestSlope),
+        ValueLine(IDS_WILLEBRAND_FACTOR, data.dFactor),
     };
     for (const QString& line : lines) {
         page.TextOut(g.x0, g.y, line);

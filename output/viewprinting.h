@@ -81,8 +81,11 @@ struct ViewPrintSource {
     std::function<void(PrintRanges& ranges, int nRangeMode)> selectionRanges;
     // The ranges of one record, widened from zero and adjusted as the curve window does.
     std::function<void(int nDisplayIndex, PrintRanges& ranges, int nRangeMode)> recordRanges;
-    // The record's curve parameters; false when its evaluation range is empty.
-    std::function<bool(const CListDataItem& record, const MaximaRequest& request, RecordMaxima& maxima)> maxima;
+    // The curve parameters of the record at a display index; false when its
+    // evaluation range is empty.
+    std::function<bool(int nDisplayIndex, const CListDataItem& record, const MaximaRequest& request,
+                       RecordMaxima& maxima)>
+        maxima;
     // The curve colour of a colour slot (slot 0 is black).
     std::function<QColor(int nColorIndex)> curveColour;
     // The cell-count list and the von Willebrand result, for their print sources.
@@ -145,7 +148,7 @@ private:
     // Pictures of the records in two boxes at y (default and one-per-record layouts).
     void DrawPictures(IPrintPage& page, Geometry& g, const std::vector<int>& records, const PrintRanges& ranges);
     // The maxima lines of a record as its layout writes them.
-    void AddMaximaLines(Block& block, const CListDataItem& record, bool bBothAlways) const;
+    void AddMaximaLines(Block& block, int nIndex, const CListDataItem& record, bool bBothAlways) const;
     // Lines from the first to the last printed one.
     static int PrintedLines(const Block& block);
     // Writes the block when it fits above the bottom margin, or cut there

@@ -7,6 +7,7 @@
 #include "view/recordlist.h"
 #include "view/zorvview.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -73,6 +74,53 @@ void StepRange(double& mx, double& mn)
     const double step = span <= 10 ? 1 : (span <= 100 ? 10 : 100);
     mx = step * (std::trunc(mx / step) + 1);
     mn = step * (std::trunc(mn / step) - 1);
+}
+
+// Device units per merged column of a curve, 0 for no merging: a raster's
+// pixel; on vector output (printers, PDF) one dot, or 1/600 inch on finer
+// devices, and one unit of an SVG; so that a day's record prints and exports
+// as a few vertices per column, not as every point. Finer devices get the
+// curve laid out on a grid of that size.
+double MergeColumnWidth(const QPainter& dc)
+{
+    const QPaintDevice* d = dc.device();
+    const QPaintEngine* e = dc.paintEngine();
+    if (!d || !e)
+        return 0;
+    const QTransform t = dc.combinedTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return 0;
+    if (MergesPixelColumns(dc) && d->devType() != QInternal::Printer)
+        return 1;
+    if (e->type() == QPaintEngine::SVG)
+        return 1;
+    return std::max(1.0, d->logicalDpiX() / 600.0);
+}
+
+// The rectangle in which a curve's vertices are built: on a grid of dColumn
+// device units square, in grid units from 0.
+CRectL ColumnRect(const CRectL& R, double dColumn)
+{
+    if (dColumn <= 1)
+        return R;
+    return {0, 0, std::max(1, int(std::lround(R.Width() / dColumn))),
+            std::max(1, int(std::lround(R.Height() / dColumn)))};
+}
+
+// Vertices built in the grid rectangle C, placed in the device's R.
+CurveVertices PlaceColumns(const CurveVertices& v, const CRectL& C, const CRectL& R)
+{
+    CurveVertices out = v;
+    auto place = [&](QPoint& pt) {
+        pt = QPoint(int(R.left + int64_t(pt.x()) * R.Width() / C.Width()),
+                    int(R.top + int64_t(pt.y() - C.top) * R.Height() / C.Height()));
+    };
+    for (auto& poly : out.polylines)
+        for (QPoint& pt : poly)
+            place(pt);
+    for (PlotText& t : out.labels)
+        place(t.pt);
+    return out;
 }
 
 } // namespace
@@ -332,12 +380,17 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     p.pMeanRadius += e.nStart;
     p.nPoints = e.nLength;
 
-    const bool bMerge = MergesPixelColumns(*dc);
+    // On devices finer than the columns merged, the vertices are built on
+    // the grid and placed on the device after; what is kept is the grid's.
+    const double dColumn = MergeColumnWidth(*dc);
+    const bool bMerge = dColumn > 0;
+    CurveDrawParams c = p;
+    c.rect = ColumnRect(*R, dColumn);
     CRecordCurveCache::VertexKey key;
     key.nKind = p.nCurveKind;
     key.bUnsmoothed = p.bRaw != 0;
     key.bMerged = bMerge;
-    key.rect = p.rect;
+    key.rect = c.rect;
     key.dLower = dLower;
     key.dUpper = dUpper;
     key.nSpan = nPoints;
@@ -352,31 +405,35 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
                 MergePixelColumns(poly);
         return v;
     };
+    auto paint = [&](const CurveVertices& v) {
+        if (dColumn > 1)
+            PaintCurve(*dc, PlaceColumns(v, c.rect, *R));
+        else
+            PaintCurve(*dc, v);
+    };
 
     if (m_bLiteral) {
         DrawCurvePolyline(dc, &p);
     } else {
-        const CurveVertices& v = Cache().GetVertices(i, r, key, [&] {
+        paint(Cache().GetVertices(i, r, key, [&] {
             const CRecordCurveCache::Series* s = Cache().GetSeries(i, r, 4, bWhole, bSmoothing);
-            return merged(ValueVertices(p, IsLightKind(p.nCurveKind) ? s->pLight : s->pRadius));
-        });
-        PaintCurve(*dc, v);
+            return merged(ValueVertices(c, IsLightKind(c.nCurveKind) ? s->pLight : s->pRadius));
+        }));
     }
 
     if (r.m_nType == RECORD_RAW_MEASUREMENT) {
         dc->setPen(MakePen(QColor(255, 0, 0), 1));
-        p.pRawData = r.m_pDeviceRawData;
-        p.nPoints = r.m_nRawCount;
+        p.pRawData = c.pRawData = r.m_pDeviceRawData;
+        p.nPoints = c.nPoints = r.m_nRawCount;
         if (m_bLiteral) {
             DrawRawCurve(dc, &p);
         } else {
             key.bRawDisplay = true;
-            const CurveVertices& v = Cache().GetVertices(i, r, key, [&] {
+            paint(Cache().GetVertices(i, r, key, [&] {
                 const std::vector<double>*light, *radius;
                 Cache().GetRawPoints(i, r, light, radius);
-                return merged(RawPointVertices(p, light->data(), radius->data(), int(light->size())));
-            });
-            PaintCurve(*dc, v);
+                return merged(RawPointVertices(c, light->data(), radius->data(), int(light->size())));
+            }));
         }
         dc->setPen(pen);
     }

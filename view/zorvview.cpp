@@ -51,6 +51,8 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngin
 
     g_settings.LoadNormLimits(m_arrNormLimits, m_bShowNormLimits, m_crNormLimits);
     m_dlgSlope = new CSlopeParamsDlg(this, this); // reads the slope settings
+    // The print settings are the instrument's, as the slope settings are.
+    AddInstrumentSettingsReload([this] { m_dlgPrint.ReloadSettings(); });
 
     if (m_pDocument)
         m_pDocument->SetView(this);
@@ -175,6 +177,7 @@ void CZorvView::RegisterCommands()
     check(ID_FILTER_OFF, [](const CZorvView& v) { return !v.m_bSmoothing; });
     check(ID_WF_ON_LIGHT, [](const CZorvView& v) { return !v.m_bWillebrandOnRadius; });
     RegisterChannelCommands();
+    RegisterOutputCommands();
 }
 
 void CZorvView::SetMenuCheck(int nCommandId, bool bChecked)

@@ -10,6 +10,8 @@
 #include "channels/recordsavedlg.h"
 #include "channels/shapedatadlg.h"
 #include "channels/watercalibration.h"
+#include "output/printpropertiesdlg.h"
+#include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
 #include "view/curveparams.h"
@@ -26,16 +28,24 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QMenuBar;
+class QPrinter;
 
 namespace zorv {
 
+class CCellCountDataDlg;
+class CCounter;
+class CCounterRecalcDlg;
+class CExportGraphicsDlg;
 class CMeasurementEngine;
 class CShapeEvaluator;
 class CSignalWnd;
+struct GraphSource;
+struct ReportSource;
 class CSlopeParamsDlg;
 class CWillebrandResultDlg;
 struct WillebrandPrintData;
@@ -235,6 +245,38 @@ public:
     int m_bPrintDone = 0;
     int m_nPrintRecordNo = 0;
 
+    // Printing, graphics export, the four-dose report and the Debug dialog
+    // (view/zorvview_output.cpp).
+    // The application's printer and printer setup; unset, the view prints on
+    // a printer of its own and names the system's default printer.
+    void SetPrinterHooks(std::function<QPrinter*()> fnPrinter, std::function<QString()> fnPrinterName,
+                         std::function<void()> fnPrinterSetup);
+    // What print source 1 prints: the von Willebrand result, asked for when
+    // its page is printed.
+    void SetWillebrandPrint(std::function<WillebrandPrintData()> fn) { m_fnWillebrandPrint = std::move(fn); }
+    void OnPrintProperties();     // 32841
+    void OnPrintWithProperties(); // 32893: the properties, then Print
+    void OnFilePrint();           // 57607
+    void OnFilePrintPreview();    // 57609
+    void OnExportGraphics();      // 32891
+    void OnExportGraph();         // 32835: the curve window as a BMP file
+    void OnDoseReport();          // 32878
+    // The printer that Print and Preview use, set up for this document: no
+    // page ranges, and a PDF file named after the document when the system
+    // has no printer.
+    QPrinter& PrepareDocumentPrinter();
+    // The whole print job of the current print source on the device, from
+    // page 1; the pages printed.
+    int PrintOn(QPagedPaintDevice& device);
+    ViewPrintState MakePrintState() const;
+    ViewPrintSource MakePrintSource();
+    GraphSource MakeGraphSource();
+    ReportSource MakeReportSource();
+    // A graph of the printed and exported pages through the curve window.
+    void DrawPrintGraph(QPainter& dc, const PrintGraph& graph);
+    CPrintPropertiesDlg m_dlgPrint{this};
+    CExportGraphicsDlg* m_pExportDlg = nullptr;
+
     // The status-bar panes (empty until the frame has its view).
     QLabel* GetDeviceText() const { return m_pDeviceText; }
     QLabel* GetChannelLabel(int ch) const { return m_pChannelLabel[ch]; }
@@ -294,9 +336,10 @@ public:
     void OnDebugLed();
     CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
 
-    // Entry points of the procedures (view/zorvview_procedures.cpp). The
-    // runs get the claim on channel 1 and keep it as long as they run; the
-    // lists and results return whether they are shown.
+    // Entry points of the procedures (view/zorvview_procedures.cpp, the
+    // counter's in view/zorvview_counter.cpp). The runs get the claim on
+    // channel 1 and keep it as long as they run; the lists and results
+    // return whether they are shown.
     void RunShapeFactor(CChannelClaim claim);
     void RunCounter(CChannelClaim claim);
     bool ShowCellCountList();
@@ -312,6 +355,14 @@ public:
     // What print source 1 prints: the result of the last computation with
     // its plot.
     std::function<WillebrandPrintData()> WillebrandPrintSource();
+    // The document's platelet counter, made and owned by the application
+    // beside the document; without one Counter/New does nothing.
+    void SetCounter(CCounter* pCounter) { m_pCounter = pCounter; }
+    CCounter* GetCounter() const { return m_pCounter; }
+    // The cell-count list and the counter's recalculation, made once on
+    // their first showing; null before.
+    CCellCountDataDlg* GetCellCountDlg() const;
+    CCounterRecalcDlg* GetCounterRecalcDlg() const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -339,8 +390,13 @@ private:
     bool IsInSplitter(int x) const;
     void RegisterChannelCommands();
 
+    void RegisterOutputCommands();
+
     CZorvDoc* m_pDocument;
     IViewFrame* m_pFrame = nullptr;
+    std::function<QPrinter*()> m_fnPrinter;
+    std::shared_ptr<QPrinter> m_pOwnPrinter; // deleted where QPrinter is known
+    std::function<WillebrandPrintData()> m_fnWillebrandPrint;
     CRecordListModel* m_pModel = nullptr;
     CRecordListCtrl* m_list = nullptr;
     CSignalWnd* m_wndSignal = nullptr;
@@ -367,6 +423,11 @@ private:
     QPointer<CShapeDataDlg> m_pShapeDlg;
     CShapeEvaluator* m_pShapeEvaluator = nullptr;
     QPointer<CWillebrandResultDlg> m_pWillebrandDlg;
+
+    // The platelet counter (view/zorvview_counter.cpp).
+    CCounter* m_pCounter = nullptr;
+    QPointer<CCellCountDataDlg> m_pCellCountDlg;
+    QPointer<CCounterRecalcDlg> m_pCounterRecalcDlg;
 };
 
 } // namespace zorv

@@ -44,6 +44,7 @@ bool CZorvView::ShowWillebrandResult()
         };
         h.fnResetPrintSource = [this] { m_nPrintSource = 0; };
         m_pWillebrandDlg->Create(h);
+        m_fnWillebrandPrint = WillebrandPrintSource();
     }
     m_pWillebrandDlg->ShowAndCompute();
     return true;

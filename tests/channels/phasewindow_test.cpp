@@ -62,6 +62,12 @@ TEST(PhaseWindow, CopiesTheWindowFromTheChannelOrNothingWhenShort)
     ASSERT_TRUE(CopyPhaseWindow(*engine, 0, 120, prp));
     EXPECT_FALSE(PhaseCountFell(za, prp));
     EXPECT_EQ(prp.light.front(), 168);
+    // It begins inside the earlier window, which ends before point 200.
+    EXPECT_TRUE(PhaseWindowsOverlap(za, prp));
+    engine->m_nPoints[0] = 320;
+    ASSERT_TRUE(CopyPhaseWindow(*engine, 0, 120, prp));
+    EXPECT_EQ(prp.nFirst, 200);
+    EXPECT_FALSE(PhaseWindowsOverlap(za, prp));
 }
 
 } // namespace

@@ -76,6 +76,11 @@ protected:
         settings.SaveWaterCalibration(kChannel, kWater);
         ASSERT_TRUE(settings.LoadWaterCalibration(kChannel));
         StartReading(*e, path, kChannel);
+        // Until the reading thread has opened the device and heard from it,
+        // what a step sends would not reach the instrument.
+        for (int i = 0; i < 400 && e->GetModel(kChannel) != 240; ++i)
+            Step(250);
+        ASSERT_EQ(e->GetModel(kChannel), 240);
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -64,14 +65,27 @@ protected:
         }
         return false;
     }
+    // Events alone, the clock standing, until the run shows its next dialog
+    // or ends: its step after a wait (copying its window) must see the
+    // points of the wait's end however slowly its thread gets there.
+    void Settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!VisibleDialog<QMessageBox>() && !VisibleDialog<CWaitDlg>() && evaluator.IsRunning() &&
+               t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     // The run's next box, with its text; null when the run ended first.
     QMessageBox* NextBox()
     {
+        Settle();
         RunUntil([&] { return VisibleDialog<QMessageBox>() || !evaluator.IsRunning(); });
         return VisibleDialog<QMessageBox>();
     }
     CWaitDlg* NextWait()
     {
+        Settle();
         RunUntil([&] { return VisibleDialog<CWaitDlg>() || !evaluator.IsRunning(); });
         return VisibleDialog<CWaitDlg>();
     }
@@ -106,7 +120,7 @@ protected:
 
 TEST_F(ShapeRun, StirredThenStillGivesTheShapeFactorAndARecord)
 {
-    const int nBeeps = InformationBeepCount();
+    const int nBeeps = MessageBeepCount();
     ToStillWait();
     QPointer<CWaitDlg> wait = NextWait();
     ASSERT_NE(wait, nullptr);
@@ -115,7 +129,7 @@ TEST_F(ShapeRun, StirredThenStillGivesTheShapeFactorAndARecord)
 
     QMessageBox* box = NextBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(InformationBeepCount(), nBeeps + 1);
+    EXPECT_EQ(MessageBeepCount(), nBeeps + 1);
     // X = ln(52000 / 33000), SF = ln(33000 / 30000) / ln(33000 / 52000) x 100.
     const double x = std::log(52000.0 / 33000.0);
     const double sf = std::log(1.1) / std::log(33000.0 / 52000.0) * 100;

@@ -6,6 +6,7 @@
 #include "records/settingsstore.h"
 #include "res/texts.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -92,6 +93,7 @@ struct Job {
     bool bMaxima = true;      // the evaluation range holds points
     std::vector<MaximaRequest> requests;
     QRect pageRect{0, 0, 2000, 3000};
+    WillebrandPrintData willebrand{"Test", "01.02.2026", 1.23456, 87.54, nullptr};
 
     Job(int nRecords = 1)
     {
@@ -118,7 +120,7 @@ struct Job {
             EXPECT_EQ(r, PrintRanges{});
             r = {50.0 + i, double(mode), 1.5, 0.5};
         };
-        s.maxima = [this](const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
+        s.maxima = [this](int, const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
             requests.push_back(q);
             m.light = {72.4, 750, 0.5, 130, 1.0};
             m.radius = {3.6, 400, 0.3, 8, 2.0};
@@ -128,7 +130,7 @@ struct Job {
         s.counterRows = [] {
             return std::vector<CounterPrintRow>{{"Sample A", 250.5, 0.1234}, {"B", 1234.5678, 2.0}};
         };
-        s.willebrand = [] { return WillebrandPrintData{"Test", "01.02.2026", 1.23456, 87.54, nullptr}; };
+        s.willebrand = [this] { return willebrand; };
         return s;
     }
 
@@ -497,6 +499,13 @@ TEST(ViewPrinting, CellCountListAndWillebrandResult)
                                       {100, 960, "Date:01.02.2026", kBlack, {}},
                                       {100, 1000, "Max slope:1.235", kBlack, {}},
                                       {100, 1040, "Calculated percentage:87.5", kBlack, {}}}));
+
+    // No factor read off the line, no test slope: the dash the dialog shows, never "nan".
+    job.willebrand = WillebrandPrintData{"Test", "01.02.2026", std::nan(""), std::nan(""), nullptr};
+    pages = job.Render();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].Body()[2].text, "Max slope:\u2014");
+    EXPECT_EQ(pages[0].Body()[3].text, "Calculated percentage:\u2014");
 }
 
 TEST(ViewPrinting, PainterPageWritesAtTheTopLeftCornerAndHandsGraphsToTheCurveDrawing)

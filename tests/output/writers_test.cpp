@@ -2,6 +2,7 @@
 #include "output/bmpwriter.h"
 #include "output/pngwriter.h"
 #include "output/printfont.h"
+#include "tests/output/outputtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 namespace zorv {
 namespace {
 
+using test::PngRead;
+using test::ReadPng;
+
 // A 5 x 3 picture with a distinct colour in every pixel (odd width: BMP rows are padded).
 QImage Pattern()
 {
@@ -27,31 +31,6 @@ QImage Pattern()
         for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, qRgb(40 * x + 10, 80 * y + 5, 200 - 30 * x));
     return img;
-}
-
-struct PngRead {
-    bool ok = false;
-    int width = 0, height = 0, bitDepth = 0, colorType = 0;
-    std::vector<uint8_t> rgb;
-};
-
-PngRead ReadPng(const QByteArray& bytes)
-{
-    PngRead r;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.constData(), static_cast<size_t>(bytes.size())))
-        return r;
-    // The file's own header, before any conversion.
-    r.width = static_cast<int>(image.width);
-    r.height = static_cast<int>(image.height);
-    r.colorType = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-    r.bitDepth = (image.format & PNG_FORMAT_FLAG_LINEAR) ? 16 : 8;
-    image.format = PNG_FORMAT_RGB;
-    r.rgb.resize(PNG_IMAGE_SIZE(image));
-    r.ok = png_image_finish_read(&image, nullptr, r.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return r;
 }
 
 TEST(PngWriter, WritesEightBitRgbRowsThatReadBackEqual)

@@ -1,0 +1,207 @@
+// The platelet counter's run on channel 1: ZA alone for 50 seconds, then
+// 150 seconds with PRP; the result is shown, commented and added to the open
+// file as a counter record. Every box and wait goes through the GUI bridge;
+// the record and the print list's row are added on the user-interface thread.
+#include "channels/counter.h"
+
+#include "channels/commentdlg.h"
+#include "channels/counterresultsdlg.h"
+#include "channels/guibridge.h"
+#include "channels/proceduretexts.h"
+#include "instrument/measurementengine.h"
+#include "lib/prompt.h"
+#include "records/listdataitem.h"
+#include "records/settingsstore.h"
+#include "records/zorvdoc.h"
+#include "res/texts.h"
+
+namespace zorv {
+namespace {
+
+constexpr int kChannel = 0;
+
+// The boxes, waits and the stirrer of one run.
+class CounterSteps {
+public:
+    CounterSteps(const CounterRunServices& s, CProcedureRun& run)
+        : m_engine(s.pEngine ? *s.pEngine : g_engine)
+        , m_store(s.pSettings ? *s.pSettings : g_settings)
+        , m_pBridge(s.pBridge ? s.pBridge : GuiBridge())
+        , m_run(run)
+        , m_strCaption(ProcedureCaption(kChannel))
+    {
+    }
+
+    CMeasurementEngine& Engine() { return m_engine; }
+    CSettingsStore& Store() { return m_store; }
+
+    int Box(const QString& text, unsigned type)
+    {
+        return m_pBridge ? m_pBridge->MessageBox(text, m_strCaption, type) : CGuiBridge::UnansweredBox(type);
+    }
+    bool Wait(int nTextId, int nSeconds)
+    {
+        return m_pBridge && m_pBridge->Wait(LoadText(nTextId), m_strCaption, nSeconds) == IDOK;
+    }
+    // The dialog's result; cancelled without a bridge.
+    int Dialog(std::function<QDialog*(QWidget*)> make, std::function<void(QDialog*, int)> onFinished = {})
+    {
+        return m_pBridge ? m_pBridge->RunDialog(std::move(make), std::move(onFinished)) : QDialog::Rejected;
+    }
+
+    // The speed found at the start, then the stirrer on at the counter's speed.
+    void StartStirrer()
+    {
+        m_nPreviousRpm = RestorableStirringSpeed(m_engine, m_store, kChannel);
+        m_engine.SetStirringSpeed(kChannel, kCounterStirringRpm);
+        m_engine.StirrerOn(kChannel);
+    }
+    void Restore()
+    {
+        m_engine.SetStirringSpeed(kChannel, m_nPreviousRpm);
+        m_engine.StirrerOff(kChannel);
+    }
+    void EndWithBeep()
+    {
+        m_run.Beep(0);
+        Restore();
+    }
+
+private:
+    CMeasurementEngine& m_engine;
+    CSettingsStore& m_store;
+    CGuiBridge* m_pBridge;
+    CProcedureRun& m_run;
+    const QString m_strCaption;
+    int m_nPreviousRpm = profile::RPM.nDefault;
+};
+
+QString ContinueQuestion(int nTextId) { return LoadText(nTextId) + u' ' + LoadText(IDS_COUNTER_CONTINUE); }
+
+} // namespace
+
+bool CCounter::Start(CChannelClaim claim, const CounterRunServices& services)
+{
+    if (m_run.IsRunning())
+        return false;
+    m_services = services;
+    return m_run.Start(std::move(claim), [this] { Run(); });
+}
+
+int CCounter::Run()
+{
+    CounterSteps steps(m_services, m_run);
+    CMeasurementEngine& engine = steps.Engine();
+    CSettingsStore& store = steps.Store();
+    CounterSmoothing smoothing; // one for the whole run
+
+    if (!store.LoadWaterCalibration(kChannel)) {
+        steps.Box(LoadText(IDS_PROC_NOT_CALIBRATED), MB_OK);
+        return 0;
+    }
+    const int nWater = static_cast<int>(store.GetWaterValue(kChannel));
+    steps.StartStirrer();
+    m_nCoef = LoadCounterCoef(store, engine, kChannel);
+
+    if (steps.Box(LoadText(IDS_COUNTER_INSERT_ZA), MB_OKCANCEL) != IDOK) {
+        steps.EndWithBeep();
+        return 0;
+    }
+
+    // ZA alone.
+    engine.ResetChannelData(kChannel);
+    if (!steps.Wait(IDS_COUNTER_TESTING_ZA, kCounterZaSeconds)) {
+        steps.Restore();
+        return 0;
+    }
+    PhaseWindow zaWindow;
+    if (!CopyPhaseWindow(engine, kChannel, kCounterWindowPoints, zaWindow)) {
+        // Too few points: the instrument delivered no data.
+        steps.Box(LoadText(IDS_COUNTER_DATA_ERROR), MB_OK);
+        steps.EndWithBeep();
+        return 0;
+    }
+    const CounterPhaseMeans za = CounterPhaseMeansOf(smoothing, zaWindow);
+
+    bool bOpaque = false;
+    bool bContaminated = false;
+    switch (CheckZa(nWater, engine.GetZaThreshold(kChannel), za)) {
+    case ZaCheck::opaque: bOpaque = true; break;
+    case ZaCheck::contaminated: bContaminated = true; break;
+    case ZaCheck::ok: break;
+    }
+    if (bOpaque || bContaminated) {
+        const QString question = ContinueQuestion(bOpaque ? IDS_COUNTER_ZA_OPAQUE : IDS_COUNTER_ZA_CONTAMINATED);
+        if (steps.Box(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+            steps.Restore();
+            return 0;
+        }
+    }
+
+    // With PRP, on the same curves.
+    if (steps.Box(LoadText(IDS_COUNTER_ADD_PRP), MB_OKCANCEL) != IDOK) {
+        steps.Restore();
+        return 0;
+    }
+    if (!steps.Wait(IDS_COUNTER_CALCULATING, kCounterPrpSeconds)) {
+        steps.Restore();
+        return 0;
+    }
+    PhaseWindow prpWindow;
+    CounterValues v;
+    // Fewer points than at the ZA's end: the channel was reset in between
+    // and the PRP's points are not those of this cuvette. A window reaching
+    // into the ZA's: no data came during the wait.
+    const bool bData = CopyPhaseWindow(engine, kChannel, kCounterWindowPoints, prpWindow) &&
+                       !PhaseCountFell(zaWindow, prpWindow) && !PhaseWindowsOverlap(zaWindow, prpWindow);
+    if (!bData || !CounterValuesOf(m_nCoef, za, CounterPhaseMeansOf(smoothing, prpWindow), v)) {
+        steps.Box(LoadText(IDS_COUNTER_DATA_ERROR), MB_OK);
+        steps.EndWithBeep();
+        return 0;
+    }
+
+    const int nResult = steps.Dialog([v](QWidget* pParent) -> QDialog* {
+        return new CCounterResultsDlg(pParent, v.dConcentration, v.dExtinction, v.dStdDev);
+    });
+    if (nResult != QDialog::Accepted) {
+        steps.EndWithBeep();
+        return 0;
+    }
+    // Its answer does not matter: after Cancel the comment stays empty.
+    QString comment;
+    steps.Dialog([](QWidget* pParent) -> QDialog* { return new CCommentDlg(pParent); },
+                 [&comment](QDialog* pDialog, int) { comment = static_cast<CCommentDlg*>(pDialog)->m_strComment; });
+
+    CListDataItem item;
+    item.m_nType = RECORD_COUNTER;
+    item.m_strName = QStringLiteral("=Счетчик");
+    item.m_strComment = comment;
+    item.m_nFrequency = 4;
+    TakeChannelCurves(engine, kChannel, prpWindow.nSeconds * 4, item);
+    StampProcedureRecord(item, store, kChannel);
+    if (item.m_nPoints > 0) {
+        item.m_dCheckLightLevel = item.m_pLightLevel[0];
+        item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
+    }
+    item.m_dWaterLevel = store.GetWaterValue(kChannel);
+    item.m_bCalibrated = 0;
+    item.m_nCheckPoint = 0;
+    WriteCounterBlock(item, CounterBlockOf(zaWindow.nSeconds, prpWindow.nSeconds, v, bContaminated, bOpaque));
+
+    if (m_pDoc) {
+        const CounterResult result{comment, v.dConcentration, v.dExtinction, v.dStdDev};
+        const CounterRunServices& s = m_services;
+        m_run.CommitRecord(
+            *m_pDoc, std::move(item),
+            [this, &result, &s](CListDataItem& rec) {
+                rec.m_nModel = s.fnModel ? s.fnModel() : 0;
+                rec.m_nSerialNumber = s.fnSerial ? s.fnSerial() : 0;
+                m_arrResults.push_back(result);
+            },
+            [&engine] { engine.ResetChannelData(kChannel); });
+    }
+    steps.EndWithBeep();
+    return 0;
+}
+
+} // namespace zorv
