@@ -216,7 +216,10 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pMainWnd->ApplyDebugSwitch(m_cmdInfo.bDebug);
     if (!strDocument.isEmpty()) {
         SkipStartupOpen();
-        if (!OpenNamedDocument(strDocument))
+        m_pView->HoldSupervision(true);
+        const bool bOpened = OpenNamedDocument(strDocument);
+        m_pView->HoldSupervision(false);
+        if (!bOpened)
             return false;
     }
 

@@ -287,6 +287,9 @@ public:
     // The handlers of timer 1 (a second) and timer 2 (50 ms): the instrument's
     // supervision, with the document's Open once, a second after the start.
     void OnTimer(int nIDEvent);
+    // While held, the supervision's ticks do nothing: a program that is about
+    // to end on a document it could not open shows that message alone.
+    void HoldSupervision(bool bHold) { m_bSupervisionHeld = bHold; }
     CInstrumentSupervisor& Supervisor() { return m_supervisor; }
     // Identity of the instrument, copied into new records; ready once its
     // settings were taken up.
@@ -420,6 +423,7 @@ private:
     std::vector<std::function<void()>> m_instrumentSettingsReloads;
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;
+    bool m_bSupervisionHeld = false;
     QPointer<CShapeDataDlg> m_pShapeDlg;
     CShapeEvaluator* m_pShapeEvaluator = nullptr;
     QPointer<CWillebrandResultDlg> m_pWillebrandDlg;

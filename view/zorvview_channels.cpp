@@ -66,6 +66,8 @@ void UseCurveWindowAxesInChannelPanes() { CCuvetteSignalWnd::SetValueAxisRoutine
 
 void CZorvView::OnTimer(int nIDEvent)
 {
+    if (m_bSupervisionHeld)
+        return;
     if (nIDEvent == 1)
         m_supervisor.OnTimer1();
     else if (nIDEvent == 2)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -111,6 +112,26 @@ TEST(SimulatedProgram, FindsTheInstrumentAndEndsCleanlyWhenClosed)
     EXPECT_TRUE(log.contains(QStringLiteral(" window-closed class=zorv::CMainFrame ")));
     EXPECT_TRUE(log.contains(QStringLiteral(" device-closed channel=1 "))); // the reading thread ended first
     EXPECT_EQ(log.count(QStringLiteral(" device-opened ")), 1) << log.toStdString();
+}
+
+TEST(SimulatedProgram, ADocumentThatIsNotThereIsSaidAloneWithTheInstrumentAttached)
+{
+    if (!*ZORV_SIMULATED_PROGRAM)
+        GTEST_SKIP() << "the program is not built";
+    SimulatedProgram p;
+    p.Write("short.zsim", "device one-channel 1\n");
+    p.Start({p.Path("gone.qzv")});
+    ASSERT_TRUE(p.WaitForLog(QStringLiteral(" window-opened class=QMessageBox "))) << p.Log().toStdString();
+    // Long enough for the supervision to have found the uncalibrated channel,
+    // were it running behind the message.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && p.process.state() != QProcess::NotRunning)
+        p.process.waitForFinished(100);
+    const QString log = p.Log();
+    EXPECT_EQ(log.count(QStringLiteral(" window-opened ")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral(" device-opened "))) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(p.Path("gone.qzv")));
 }
 
 TEST(SimulatedProgram, BadScriptKeepsItFromStarting)
