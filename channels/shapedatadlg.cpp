@@ -18,7 +18,7 @@ CShapeDataDlg::CShapeDataDlg(CZorvDoc* pDoc, QWidget* pParent)
                               {{LoadText(IDS_RESULT_COMMENT), 120},
                                {LoadText(IDS_SHAPE_FACTOR_COLUMN), 110},
                                {LoadText(IDS_RESULT_EXTINCTION), 80},
-                               {LoadText(IDS_RESULT_DATE_TIME), 80}},
+                               {LoadText(IDS_RESULT_DATE_TIME), 120}},
                               this);
     auto* all = MakeDialogButton(this, IDC_ALL_ENTRIES, IDS_PROC_ALL_ENTRIES);
     auto* close = MakeDialogButton(this, "IDCANCEL", IDS_PROC_CLOSE);
