@@ -1,5 +1,6 @@
 #include "channels/willebrandwnd.h"
 
+#include "channels/channelstart.h"
 #include "channels/openbox.h"
 #include "channels/procedurerun.h"
 #include "channels/willebrandguide.h"
@@ -44,6 +45,8 @@ CGuidedSteps* CWillebrandRcrdWnd::GetGuide() const
 void CWillebrandRcrdWnd::Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption)
 {
     BuildContent(pOwner, nChannel, caption);
+    // The size of a channel window; where it goes is the window system's.
+    resize(ChannelQuarter(nChannel, ChannelScreen()).size());
     CCuvetteController& c = Controller();
     // Save, Cancel and the program's end all send the speed found back.
     c.SetRecordingEndHandler([this] { Engine().SetStirringSpeed(GetChannel(), m_nSavedSpeed); });

@@ -48,6 +48,7 @@ TEST_F(WillebrandRoad, CalibrationCurveFromThePromptThroughItsLengthToNextRecord
     GuideToRecording(true);
     // Shown at the start of the recording, raw levels, no 100 % check.
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->size(), ChannelQuarter(0, ChannelScreen()).size()); // a channel window's
     EXPECT_EQ(e->GetState(kChannel), STATE_RECORDING);
     CCuvetteController& c = w->Controller();
     EXPECT_FALSE(c.IsCalibratedMode());
