@@ -178,14 +178,7 @@ int CCounter::Run()
     item.m_strComment = comment;
     item.m_nFrequency = 4;
     TakeChannelCurves(engine, kChannel, prpWindow.nSeconds * 4, item);
-    StampProcedureRecord(item, store, kChannel);
-    if (item.m_nPoints > 0) {
-        item.m_dCheckLightLevel = item.m_pLightLevel[0];
-        item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
-    }
-    item.m_dWaterLevel = store.GetWaterValue(kChannel);
-    item.m_bCalibrated = 0;
-    item.m_nCheckPoint = 0;
+    FinishProcedureRecord(item, store, kChannel);
     WriteCounterBlock(item, CounterBlockOf(zaWindow.nSeconds, prpWindow.nSeconds, v, bContaminated, bOpaque));
 
     if (m_pDoc) {

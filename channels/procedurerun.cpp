@@ -243,6 +243,18 @@ void StampProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChann
     item.m_nChannel = nChannel;
 }
 
+void FinishProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChannel)
+{
+    StampProcedureRecord(item, store, nChannel);
+    if (item.m_nPoints > 0) {
+        item.m_dCheckLightLevel = item.m_pLightLevel[0];
+        item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
+    }
+    item.m_dWaterLevel = store.GetWaterValue(nChannel);
+    item.m_bCalibrated = 0;
+    item.m_nCheckPoint = 0;
+}
+
 int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& store, int nChannel)
 {
     int nRpm = engine.GetStirringSpeed(nChannel) * 100;

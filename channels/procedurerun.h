@@ -101,6 +101,12 @@ void TakeChannelCurves(CMeasurementEngine& engine, int nChannel, int nMaxPoints,
 // calibration time, and the channel.
 void StampProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChannel);
 
+// The rest of a procedure's record once its curves are in: stamped as
+// above, the check levels of point 0, the water level stored now (a
+// calibration since the start may have changed it), raw levels, no check
+// point.
+void FinishProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChannel);
+
 // The stirring speed, rpm, that a procedure or a von Willebrand window sends
 // back when it is done: the one the instrument reports now, else the
 // channel's stored speed, else the default (a speed of 0 would stop the

@@ -127,15 +127,7 @@ int CShapeEvaluator::Run()
     item.m_nFrequency = POINTS_PER_SECOND;
     TakeChannelCurves(engine, ch, off.nSeconds * POINTS_PER_SECOND, item);
     WriteShapeBlock(item, ShapeBlockOf(on.nSeconds, off.nSeconds, nStirrerOffSecond, v));
-    StampProcedureRecord(item, settings, ch);
-    if (item.m_nPoints > 0) {
-        item.m_dCheckLightLevel = item.m_pLightLevel[0];
-        item.m_dCheckMeanRadius = item.m_pMeanRadius[0];
-    }
-    // The level stored now, which a calibration since the start may have changed.
-    item.m_dWaterLevel = settings.GetWaterValue(ch);
-    item.m_bCalibrated = 0;
-    item.m_nCheckPoint = 0;
+    FinishProcedureRecord(item, settings, ch);
     if (m_pDoc) {
         const ShapeRunServices& s = m_services;
         m_run.CommitRecord(

@@ -4,6 +4,8 @@
 #include "records/listviewitems.h"
 #include "res/texts.h"
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <climits>
 
@@ -43,6 +45,18 @@ int CalibrationPercentage(const CListDataItem& r)
         return 0;
     const int p = recordblock::Word(r, 0);
     return p >= kWillebrandMinPercentage && p <= kWillebrandMaxPercentage ? p : 0;
+}
+
+QComboBox* NewPercentageBox(QWidget* pParent)
+{
+    auto* box = new QComboBox(pParent);
+    box->setObjectName(QStringLiteral("1082"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(4);
+    // Sorted as the list box sorts its texts.
+    box->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80")});
+    return box;
 }
 
 QString CalibrationRecordName(int nPercentage)

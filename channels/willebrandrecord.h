@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QString>
 
+class QComboBox;
+class QWidget;
+
 namespace zorv {
 
 class CListDataItem;
@@ -21,6 +24,10 @@ int ParsePercentage(const QString& text);
 bool IsCalibrationPercentageText(const QString& text);
 // The percentage of a calibration record used for the calibration, else 0.
 int CalibrationPercentage(const CListDataItem& r);
+
+// The editable box of the percentage (control 1082) with the usual choices,
+// wide enough for three digits.
+QComboBox* NewPercentageBox(QWidget* pParent);
 
 // "+ Calibration vWF %d%%" with the percentage.
 QString CalibrationRecordName(int nPercentage);

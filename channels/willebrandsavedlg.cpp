@@ -41,12 +41,7 @@ CWillebrandSaveDlg::CWillebrandSaveDlg(QWidget* pOwner, int nToday)
     setObjectName(QString::number(IDD));
     setModal(false);
 
-    m_pPercentage = new QComboBox(this);
-    m_pPercentage->setObjectName(QString::number(IDC_PERCENTAGE));
-    m_pPercentage->setEditable(true);
-    m_pPercentage->setInsertPolicy(QComboBox::NoInsert);
-    // Sorted as the list box sorts its texts.
-    m_pPercentage->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80")});
+    m_pPercentage = NewPercentageBox(this);
     m_pComment = new QLineEdit(this);
     m_pComment->setObjectName(QString::number(IDC_COMMENT));
     m_pComment->setMinimumWidth(260);

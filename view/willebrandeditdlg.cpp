@@ -40,12 +40,7 @@ CWillebrandEditDlg::CWillebrandEditDlg(QWidget* parent, int nPercentage, const Q
 
     m_pUse = new QCheckBox(LoadText(IDS_USE_FOR_CALIBRATION), this);
     m_pUse->setObjectName(QString::number(IDC_USE_FOR_CALIBRATION));
-    m_pPercentage = new QComboBox(this);
-    m_pPercentage->setObjectName(QString::number(IDC_PERCENTAGE));
-    m_pPercentage->setEditable(true);
-    m_pPercentage->setInsertPolicy(QComboBox::NoInsert);
-    // Sorted as the list box sorts its texts.
-    m_pPercentage->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80")});
+    m_pPercentage = NewPercentageBox(this);
     m_pComment = new QLineEdit(this);
     m_pComment->setObjectName(QString::number(IDC_COMMENT));
     m_pComment->setMinimumWidth(240);
