@@ -99,7 +99,7 @@ void RecordSaveAnswer::EnterIntoHistories(IChannelHistories& histories, int nCha
 }
 
 CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories* pHistories)
-    : QDialog(pOwner)
+    : CSaveAnswerDlg(pOwner)
     , m_nChannel(nChannel)
     , m_pHistories(pHistories)
 {
@@ -149,31 +149,76 @@ CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories*
     layout->addLayout(buttons);
 }
 
-bool CRecordSaveDlg::Create()
+CSaveAnswerDlg::CSaveAnswerDlg(QWidget* pOwner) : QDialog(pOwner) {}
+
+void CSaveAnswerDlg::ShowForAnswer()
 {
-    OnInitDialog();
     m_bHasWindow = true;
     m_bAnswered = false;
     m_bPending = false;
     show();
     raise();
     activateWindow();
-    return true;
 }
 
-void CRecordSaveDlg::DestroyWindow()
+void CSaveAnswerDlg::DestroyWindow()
 {
     hide();
     m_bHasWindow = false;
     m_bPending = false;
 }
 
-RecordSaveAnswer CRecordSaveDlg::TakeAnswer()
+void CSaveAnswerDlg::Post(int nResult)
+{
+    m_bAnswered = true;
+    m_bPending = true;
+    m_nResult = nResult;
+    QMetaObject::invokeMethod(this, &CSaveAnswerDlg::AnswerPosted, Qt::QueuedConnection);
+}
+
+int CSaveAnswerDlg::TakeResult()
 {
     if (!m_bPending)
-        return RecordSaveAnswer();
+        return SAVE_RESULT_NONE;
     m_bPending = false;
-    return m_answer;
+    return m_nResult;
+}
+
+void CSaveAnswerDlg::OnContinue()
+{
+    if (!m_bAnswered)
+        Post(SAVE_RESULT_CONTINUE);
+}
+
+void CSaveAnswerDlg::OnCancel()
+{
+    if (!m_bAnswered)
+        Post(SAVE_RESULT_CANCEL);
+}
+
+void CSaveAnswerDlg::reject() { OnCancel(); }
+
+void CSaveAnswerDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    OnCancel();
+}
+
+bool CRecordSaveDlg::Create()
+{
+    OnInitDialog();
+    ShowForAnswer();
+    return true;
+}
+
+RecordSaveAnswer CRecordSaveDlg::TakeAnswer()
+{
+    const int nResult = TakeResult();
+    if (nResult == SAVE_RESULT_NONE)
+        return RecordSaveAnswer();
+    RecordSaveAnswer answer = m_answer;
+    answer.nResult = nResult;
+    return answer;
 }
 
 void CRecordSaveDlg::OnInitDialog()
@@ -224,19 +269,11 @@ void CRecordSaveDlg::OnInitDialog()
     m_pConcentration->setCurrentIndex(-1);
 }
 
-void CRecordSaveDlg::Post(int nResult)
-{
-    m_bAnswered = true;
-    m_bPending = true;
-    m_answer.nResult = nResult;
-    QMetaObject::invokeMethod(this, &CRecordSaveDlg::AnswerPosted, Qt::QueuedConnection);
-}
-
 void CRecordSaveDlg::EnableSave(bool bEnable) { m_pSave->setEnabled(bEnable); }
 
 void CRecordSaveDlg::OnSave()
 {
-    if (m_bAnswered || !m_pSave->isEnabled())
+    if (IsAnswered() || !m_pSave->isEnabled())
         return;
     m_answer.strName = m_pName->currentText().left(kMaxText);
     m_answer.strComment = m_pComment->currentText().left(kMaxText);
@@ -254,26 +291,6 @@ void CRecordSaveDlg::OnSave()
         return;
     }
     MessageBoxWithCaption(bNumber ? IDS_ENTER_NAME : IDS_ENTER_NUMBER, IDS_ERROR, MB_OK);
-}
-
-void CRecordSaveDlg::OnContinue()
-{
-    if (!m_bAnswered)
-        Post(SAVE_RESULT_CONTINUE);
-}
-
-void CRecordSaveDlg::OnCancel()
-{
-    if (!m_bAnswered)
-        Post(SAVE_RESULT_CANCEL);
-}
-
-void CRecordSaveDlg::reject() { OnCancel(); }
-
-void CRecordSaveDlg::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    OnCancel();
 }
 
 } // namespace zorv

@@ -59,7 +59,47 @@ struct RecordSaveAnswer {
     void EnterIntoHistories(IChannelHistories& histories, int nChannel) const;
 };
 
-class CRecordSaveDlg : public QDialog {
+// A channel window's save dialog: modeless, shown at each Stop, one answer
+// per showing, handed to the window from the event loop. Continue, Cancel,
+// Escape and the close box answer at once; the dialog itself never closes.
+class CSaveAnswerDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSaveAnswerDlg(QWidget* pOwner);
+
+    // Hides the dialog; an answer not taken yet is dropped.
+    void DestroyWindow();
+    bool HasWindow() const { return m_bHasWindow; }
+
+signals:
+    // Delivered from the event loop after each answer, as a posted message
+    // is; the window then takes it.
+    void AnswerPosted();
+
+public slots:
+    void OnContinue();
+    void OnCancel();
+    // Escape.
+    void reject() override;
+
+protected:
+    // The close box answers Cancel.
+    void closeEvent(QCloseEvent* event) override;
+    // Shows the dialog for a new answer.
+    void ShowForAnswer();
+    bool IsAnswered() const { return m_bAnswered; }
+    void Post(int nResult);
+    // The answer posted and not taken yet, once; SAVE_RESULT_NONE else.
+    int TakeResult();
+
+private:
+    bool m_bHasWindow = false;
+    bool m_bAnswered = false; // since the showing
+    bool m_bPending = false;  // answered, not taken
+    int m_nResult = SAVE_RESULT_NONE;
+};
+
+class CRecordSaveDlg : public CSaveAnswerDlg {
     Q_OBJECT
 public:
     enum {
@@ -90,9 +130,6 @@ public:
     // caption as title, and shows the dialog. The window calls it at each
     // Stop: it destroys the dialog's window after every answer.
     bool Create();
-    // Hides the dialog; an answer not taken yet is dropped.
-    void DestroyWindow();
-    bool HasWindow() const { return m_bHasWindow; }
 
     // Save can be offered or withheld (greyed, and refused): the window
     // withholds it until its check point is captured. Offered at first; kept
@@ -114,31 +151,14 @@ public:
     // "%d channel" with the channel number, set by the window.
     QString m_strCaption;
 
-signals:
-    // Delivered from the event loop after each answer, as a posted message
-    // is; the window then calls TakeAnswer.
-    void AnswerPosted();
-
 public slots:
     void OnSave();
-    void OnContinue();
-    void OnCancel();
-    // Escape.
-    void reject() override;
-
-protected:
-    // The close box answers Cancel; the dialog itself never closes.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnInitDialog();
-    void Post(int nResult);
 
     int m_nChannel;
     IChannelHistories* m_pHistories;
-    bool m_bHasWindow = false;
-    bool m_bAnswered = false; // since Create
-    bool m_bPending = false;  // answered, not taken
     RecordSaveAnswer m_answer;
     QPushButton* m_pSave;
     QComboBox* m_pName;

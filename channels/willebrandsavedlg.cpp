@@ -36,7 +36,7 @@ constexpr int kSetSize = 3; // calibration records of a day that make a calibrat
 } // namespace
 
 CWillebrandSaveDlg::CWillebrandSaveDlg(QWidget* pOwner, int nToday)
-    : QDialog(pOwner), m_strInfo(InfoText(nToday)), m_nToday(nToday)
+    : CSaveAnswerDlg(pOwner), m_strInfo(InfoText(nToday)), m_nToday(nToday)
 {
     setObjectName(QString::number(IDD));
     setModal(false);
@@ -94,21 +94,9 @@ bool CWillebrandSaveDlg::Create()
     m_pComment->setText(m_strComment);
     m_pPercentage->setEditText(m_strPercentage);
     m_pInfo->setText(m_strInfo);
-    m_bHasWindow = true;
-    m_bAnswered = false;
-    m_bPending = false;
-    show();
-    raise();
-    activateWindow();
+    ShowForAnswer();
     m_pPercentage->setFocus();
     return true;
-}
-
-void CWillebrandSaveDlg::DestroyWindow()
-{
-    hide();
-    m_bHasWindow = false;
-    m_bPending = false;
 }
 
 void CWillebrandSaveDlg::EnableSave(bool bEnable)
@@ -117,27 +105,13 @@ void CWillebrandSaveDlg::EnableSave(bool bEnable)
     m_pNext->setEnabled(bEnable);
 }
 
-int CWillebrandSaveDlg::TakeAnswer()
-{
-    if (!m_bPending)
-        return SAVE_RESULT_NONE;
-    m_bPending = false;
-    return m_nAnswer;
-}
+int CWillebrandSaveDlg::TakeAnswer() { return TakeResult(); }
 
 int CWillebrandSaveDlg::GetPercentage() const { return ParsePercentage(m_strPercentage); }
 
-void CWillebrandSaveDlg::Post(int nResult)
-{
-    m_bAnswered = true;
-    m_bPending = true;
-    m_nAnswer = nResult;
-    QMetaObject::invokeMethod(this, &CWillebrandSaveDlg::AnswerPosted, Qt::QueuedConnection);
-}
-
 void CWillebrandSaveDlg::OnStore(int nResult)
 {
-    if (m_bAnswered || !m_pSave->isEnabled())
+    if (IsAnswered() || !m_pSave->isEnabled())
         return;
     m_strComment = m_pComment->text();
     m_strPercentage = m_pPercentage->currentText();
@@ -152,25 +126,5 @@ void CWillebrandSaveDlg::OnStore(int nResult)
 void CWillebrandSaveDlg::OnSave() { OnStore(SAVE_RESULT_SAVE); }
 
 void CWillebrandSaveDlg::OnNextRecord() { OnStore(SAVE_RESULT_NEXT_RECORD); }
-
-void CWillebrandSaveDlg::OnContinue()
-{
-    if (!m_bAnswered)
-        Post(SAVE_RESULT_CONTINUE);
-}
-
-void CWillebrandSaveDlg::OnCancel()
-{
-    if (!m_bAnswered)
-        Post(SAVE_RESULT_CANCEL);
-}
-
-void CWillebrandSaveDlg::reject() { OnCancel(); }
-
-void CWillebrandSaveDlg::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    OnCancel();
-}
 
 } // namespace zorv

@@ -3,7 +3,8 @@
 // von Willebrand factor of the calibration sample and a comment, with a line
 // on how many calibration records of today are still missing. Its answer,
 // Save, Next record, Continue or Cancel, goes back to the window.
-#include <QDialog>
+#include "channels/recordsavedlg.h"
+
 #include <QString>
 
 class QCloseEvent;
@@ -14,7 +15,7 @@ class QPushButton;
 
 namespace zorv {
 
-class CWillebrandSaveDlg : public QDialog {
+class CWillebrandSaveDlg : public CSaveAnswerDlg {
     Q_OBJECT
 public:
     enum {
@@ -43,8 +44,6 @@ public:
     // Shows the dialog with the entries of its last Save; the window calls
     // it at each Stop and destroys the dialog's window after every answer.
     bool Create();
-    void DestroyWindow();
-    bool HasWindow() const { return m_bHasWindow; }
     // Save and Next record can be withheld (greyed, and refused) until the
     // recording's check point is captured.
     void EnableSave(bool bEnable);
@@ -63,31 +62,14 @@ public:
     // "%d channel" with the channel number, set by the window.
     QString m_strCaption;
 
-signals:
-    // Delivered from the event loop after each answer; the window then
-    // calls TakeAnswer.
-    void AnswerPosted();
-
 public slots:
     void OnSave();
     void OnNextRecord();
-    void OnContinue();
-    void OnCancel();
-    void reject() override;
-
-protected:
-    // The close box answers Cancel.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Post(int nResult);
     // Save or Next record: taken only with a percentage of 1 to 200.
     void OnStore(int nResult);
 
-    bool m_bHasWindow = false;
-    bool m_bAnswered = false;
-    bool m_bPending = false;
-    int m_nAnswer = 0;
     QComboBox* m_pPercentage;
     QLineEdit* m_pComment;
     QLabel* m_pInfo;
