@@ -4,6 +4,7 @@
 #include "records/archive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zorv {
@@ -168,17 +169,61 @@ double ListViewItems::Slope(const double* v, int count, int i, int n)
     return sum / (dn * (dn + 1.0) * (2.0 * dn + 1.0) / 3.0);
 }
 
+namespace {
+
+// Wide windows over long curves slide their weighted sum instead of adding
+// it up at every point; it is added up afresh every so many points so that
+// rounding cannot drift.
+constexpr int kSlideFromHalfWidth = 16;
+constexpr int kSlideResync = 256;
+
+bool AllFinite(const double* v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ListViewItems::MaxSlope(const double* v, int count, int n, double& dMax, int* pIndex)
 {
     dMax = 0.0;
     if (pIndex)
         *pIndex = 0;
-    for (int i = 0; i < count; ++i) {
-        const double s = Slope(v, count, i, n);
+    auto take = [&](int i, double s) {
         if (s > dMax) {
             dMax = s;
             if (pIndex)
                 *pIndex = i;
+        }
+    };
+    // Outside [first, last] a slope is 0, which never wins.
+    const int first = std::max(2, n);
+    const int last = std::min(count - 3, count - 1 - n);
+    if (n < kSlideFromHalfWidth || !v || last - first < kSlideResync || !AllFinite(v, count)) {
+        for (int i = 0; i < count; ++i)
+            take(i, Slope(v, count, i, n));
+    } else {
+        const double dn = n;
+        const double dDivisor = dn * (dn + 1.0) * (2.0 * dn + 1.0) / 3.0;
+        double sum = 0.0;    // sum of k * v[i + k], k = -n..n
+        double window = 0.0; // sum of v[i + k]
+        for (int i = first; i <= last; ++i) {
+            if ((i - first) % kSlideResync == 0) {
+                sum = 0.0;
+                window = 0.0;
+                for (int k = -n; k <= n; ++k) {
+                    sum += k * v[i + k];
+                    window += v[i + k];
+                }
+            } else {
+                // From the window at i - 1: its left end leaves, v[i + n] joins.
+                window += v[i + n] - v[i - 1 - n];
+                sum += dn * v[i - 1 - n] + (dn + 1.0) * v[i + n] - window;
+            }
+            take(i, sum / dDivisor);
         }
     }
     dMax *= 60.0;

@@ -286,3 +286,49 @@ TEST(RecordList, SlopeHelpers)
     EXPECT_EQ(mn, 1);
     EXPECT_EQ(imn, 3);
 }
+
+// The maximum slope of long curves with wide windows, found by sliding the
+// window's sums, is the one the slope at every point gives.
+TEST(RecordListTest, MaxSlopeOfWideWindowsIsThePointwiseOne)
+{
+    struct Case {
+        int nPoints;
+        int nHalf;
+        double dInfinityAt; // a fraction of the curve, or none when below 0
+    };
+    const Case cases[] = {{20000, 16, -1}, {60000, 400, -1}, {60000, 2400, -1}, {3000, 1490, -1},
+                          {40000, 200, 0.5}, {700, 100, -1}};
+    uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nPoints << " points, half-width " << c.nHalf);
+        std::vector<double> v(size_t(c.nPoints));
+        for (int i = 0; i < c.nPoints; ++i) {
+            // A slow aggregation with a steep part two thirds in, and noise.
+            const double t = double(i) / c.nPoints;
+            v[size_t(i)] = 30000 + 15000 * std::tanh((t - 0.66) * 12) + 900 * noise();
+        }
+        if (c.dInfinityAt >= 0)
+            v[size_t(c.dInfinityAt * c.nPoints)] = HUGE_VAL;
+        double dExpected = 0;
+        int nExpected = 0;
+        for (int i = 0; i < c.nPoints; ++i) {
+            const double s = ListViewItems::Slope(v.data(), c.nPoints, i, c.nHalf);
+            if (s > dExpected) {
+                dExpected = s;
+                nExpected = i;
+            }
+        }
+        double dMax = -1;
+        int nIndex = -1;
+        ListViewItems::MaxSlope(v.data(), c.nPoints, c.nHalf, dMax, &nIndex);
+        if (std::isinf(dExpected))
+            EXPECT_EQ(dMax, dExpected * 60);
+        else
+            EXPECT_NEAR(dMax, dExpected * 60, std::fabs(dExpected) * 60 * 1e-9);
+        EXPECT_EQ(nIndex, nExpected);
+    }
+}
