@@ -50,17 +50,6 @@ struct CounterResult {
     double dStdDev = 0; // relative standard deviation, per cent
 };
 
-// What a run works with; null pointers take the program's own.
-struct CounterRunServices {
-    CMeasurementEngine* pEngine = nullptr;
-    CSettingsStore* pSettings = nullptr;
-    CGuiBridge* pBridge = nullptr;
-    // The instrument's model value and serial number as the view knows them;
-    // called on the user-interface thread.
-    std::function<int()> fnModel;
-    std::function<int()> fnSerial;
-};
-
 class CCounter {
 public:
     explicit CCounter(CZorvDoc* pDoc);
@@ -72,7 +61,7 @@ public:
     // User-interface thread: Run on the counter's worker thread, which holds
     // the claim on channel 1 until it is joined. False, and the claim is
     // released, while a run still goes.
-    bool Start(CChannelClaim claim, const CounterRunServices& services);
+    bool Start(CChannelClaim claim, const ProcedureRunServices& services);
     bool IsRunning() const { return m_run.IsRunning(); }
     // User-interface thread: waits for the run's end (see CProcedureRun::Join).
     void Join() { m_run.Join(); }
@@ -88,7 +77,7 @@ public:
     int m_nCoef = 0;
 
 private:
-    CounterRunServices m_services;
+    ProcedureRunServices m_services;
     CProcedureRun m_run;
 };
 

@@ -18,69 +18,13 @@
 namespace zorv {
 namespace {
 
-constexpr int kChannel = 0;
-
-// The boxes, waits and the stirrer of one run.
-class CounterSteps {
-public:
-    CounterSteps(const CounterRunServices& s, CProcedureRun& run)
-        : m_engine(s.pEngine ? *s.pEngine : g_engine)
-        , m_store(s.pSettings ? *s.pSettings : g_settings)
-        , m_pBridge(s.pBridge ? s.pBridge : GuiBridge())
-        , m_run(run)
-        , m_strCaption(ProcedureCaption(kChannel))
-    {
-    }
-
-    CMeasurementEngine& Engine() { return m_engine; }
-    CSettingsStore& Store() { return m_store; }
-
-    int Box(const QString& text, unsigned type)
-    {
-        return m_pBridge ? m_pBridge->MessageBox(text, m_strCaption, type) : CGuiBridge::UnansweredBox(type);
-    }
-    bool Wait(int nTextId, int nSeconds)
-    {
-        return m_pBridge && m_pBridge->Wait(LoadText(nTextId), m_strCaption, nSeconds) == IDOK;
-    }
-    // The dialog's result; cancelled without a bridge.
-    int Dialog(std::function<QDialog*(QWidget*)> make, std::function<void(QDialog*, int)> onFinished = {})
-    {
-        return m_pBridge ? m_pBridge->RunDialog(std::move(make), std::move(onFinished)) : QDialog::Rejected;
-    }
-
-    // The speed found at the start, then the stirrer on at the counter's speed.
-    void StartStirrer()
-    {
-        m_nPreviousRpm = RestorableStirringSpeed(m_engine, m_store, kChannel);
-        m_engine.SetStirringSpeed(kChannel, kCounterStirringRpm);
-        m_engine.StirrerOn(kChannel);
-    }
-    void Restore()
-    {
-        m_engine.SetStirringSpeed(kChannel, m_nPreviousRpm);
-        m_engine.StirrerOff(kChannel);
-    }
-    void EndWithBeep()
-    {
-        m_run.Beep(0);
-        Restore();
-    }
-
-private:
-    CMeasurementEngine& m_engine;
-    CSettingsStore& m_store;
-    CGuiBridge* m_pBridge;
-    CProcedureRun& m_run;
-    const QString m_strCaption;
-    int m_nPreviousRpm = profile::RPM.nDefault;
-};
+constexpr int kChannel = kProcedureChannel;
 
 QString ContinueQuestion(int nTextId) { return LoadText(nTextId) + u' ' + LoadText(IDS_COUNTER_CONTINUE); }
 
 } // namespace
 
-bool CCounter::Start(CChannelClaim claim, const CounterRunServices& services)
+bool CCounter::Start(CChannelClaim claim, const ProcedureRunServices& services)
 {
     if (m_run.IsRunning())
         return false;
@@ -90,7 +34,7 @@ bool CCounter::Start(CChannelClaim claim, const CounterRunServices& services)
 
 int CCounter::Run()
 {
-    CounterSteps steps(m_services, m_run);
+    CProcedureSteps steps(m_services, m_run, ProcedureCaption(kChannel));
     CMeasurementEngine& engine = steps.Engine();
     CSettingsStore& store = steps.Store();
     CounterSmoothing smoothing; // one for the whole run
@@ -100,7 +44,7 @@ int CCounter::Run()
         return 0;
     }
     const int nWater = static_cast<int>(store.GetWaterValue(kChannel));
-    steps.StartStirrer();
+    steps.StartStirrer(kCounterStirringRpm);
     m_nCoef = LoadCounterCoef(store, engine, kChannel);
 
     if (steps.Box(LoadText(IDS_COUNTER_INSERT_ZA), MB_OKCANCEL) != IDOK) {
@@ -183,12 +127,10 @@ int CCounter::Run()
 
     if (m_pDoc) {
         const CounterResult result{comment, v.dConcentration, v.dExtinction, v.dStdDev};
-        const CounterRunServices& s = m_services;
         m_run.CommitRecord(
             *m_pDoc, std::move(item),
-            [this, &result, &s](CListDataItem& rec) {
-                rec.m_nModel = s.fnModel ? s.fnModel() : 0;
-                rec.m_nSerialNumber = s.fnSerial ? s.fnSerial() : 0;
+            [this, &result](CListDataItem& rec) {
+                m_services.StampInstrument(rec);
                 m_arrResults.push_back(result);
             },
             [&engine] { engine.ResetChannelData(kChannel); });

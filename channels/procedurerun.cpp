@@ -255,6 +255,58 @@ void FinishProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChan
     item.m_nCheckPoint = 0;
 }
 
+void ProcedureRunServices::StampInstrument(CListDataItem& item) const
+{
+    item.m_nModel = fnModel ? fnModel() : 0;
+    item.m_nSerialNumber = fnSerial ? fnSerial() : 0;
+}
+
+CProcedureSteps::CProcedureSteps(const ProcedureRunServices& s, CProcedureRun& run, QString caption)
+    : m_engine(s.pEngine ? *s.pEngine : g_engine)
+    , m_store(s.pSettings ? *s.pSettings : g_settings)
+    , m_pBridge(s.pBridge ? s.pBridge : GuiBridge())
+    , m_run(run)
+    , m_strCaption(std::move(caption))
+    , m_nPreviousRpm(profile::RPM.nDefault)
+{
+}
+
+int CProcedureSteps::Box(const QString& text, unsigned type)
+{
+    return m_pBridge ? m_pBridge->MessageBox(text, m_strCaption, type) : CGuiBridge::UnansweredBox(type);
+}
+
+bool CProcedureSteps::Wait(int nTextId, int nSeconds)
+{
+    return m_pBridge && m_pBridge->Wait(LoadText(nTextId), m_strCaption, nSeconds) == IDOK;
+}
+
+int CProcedureSteps::Dialog(std::function<QDialog*(QWidget*)> make, std::function<void(QDialog*, int)> onFinished)
+{
+    return m_pBridge ? m_pBridge->RunDialog(std::move(make), std::move(onFinished)) : QDialog::Rejected;
+}
+
+void CProcedureSteps::StartStirrer(int nRpm)
+{
+    m_nPreviousRpm = RestorableStirringSpeed(m_engine, m_store, kProcedureChannel);
+    m_engine.SetStirringSpeed(kProcedureChannel, nRpm);
+    m_engine.StirrerOn(kProcedureChannel);
+}
+
+void CProcedureSteps::SpeedBack() { m_engine.SetStirringSpeed(kProcedureChannel, m_nPreviousRpm); }
+
+void CProcedureSteps::Restore()
+{
+    SpeedBack();
+    m_engine.StirrerOff(kProcedureChannel);
+}
+
+void CProcedureSteps::EndWithBeep()
+{
+    m_run.Beep(0);
+    Restore();
+}
+
 int RestorableStirringSpeed(CMeasurementEngine& engine, CSettingsStore& store, int nChannel)
 {
     int nRpm = engine.GetStirringSpeed(nChannel) * 100;

@@ -15,6 +15,7 @@
 #include "channels/channeloccupancy.h"
 #include "lib/prompt.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -24,12 +25,16 @@
 
 namespace zorv {
 
+class CGuiBridge;
 class CListDataItem;
 class CMeasurementEngine;
 class CSettingsStore;
 class CZorvDoc;
 
 constexpr unsigned MB_ICONASTERISK = MB_ICONINFORMATION;
+
+// The procedures run on channel 1.
+constexpr int kProcedureChannel = 0;
 
 class CProcedureRun {
 public:
@@ -77,6 +82,54 @@ private:
     uint64_t m_nGeneration = 0;
     bool m_bInUiCall = false; // one of the worker's calls is running here
     QObject m_context; // the user-interface thread's end of the posted calls
+};
+
+// What a procedure's run works with; null pointers take the program's own.
+struct ProcedureRunServices {
+    CMeasurementEngine* pEngine = nullptr;
+    CSettingsStore* pSettings = nullptr;
+    CGuiBridge* pBridge = nullptr;
+    // The instrument's model value and serial number as the view knows them;
+    // called on the user-interface thread.
+    std::function<int()> fnModel;
+    std::function<int()> fnSerial;
+
+    // The record's model and serial number from the two, 0 without them.
+    // User-interface thread.
+    void StampInstrument(CListDataItem& item) const;
+};
+
+// The boxes, waits and stirrer of one run on channel 1, on its worker
+// thread. Without a bridge every box and wait is left unanswered.
+class CProcedureSteps {
+public:
+    CProcedureSteps(const ProcedureRunServices& s, CProcedureRun& run, QString caption);
+
+    CMeasurementEngine& Engine() { return m_engine; }
+    CSettingsStore& Store() { return m_store; }
+    bool HasBridge() const { return m_pBridge != nullptr; }
+
+    int Box(const QString& text, unsigned type);
+    // True when the wait ran its seconds.
+    bool Wait(int nTextId, int nSeconds);
+    // The dialog's result; cancelled without a bridge.
+    int Dialog(std::function<QDialog*(QWidget*)> make, std::function<void(QDialog*, int)> onFinished = {});
+
+    // Notes the speed to send back (RestorableStirringSpeed), then stirs at nRpm.
+    void StartStirrer(int nRpm);
+    // The noted speed back, the stirrer left as it is.
+    void SpeedBack();
+    // The noted speed back and the stirrer off.
+    void Restore();
+    void EndWithBeep();
+
+private:
+    CMeasurementEngine& m_engine;
+    CSettingsStore& m_store;
+    CGuiBridge* m_pBridge;
+    CProcedureRun& m_run;
+    const QString m_strCaption;
+    int m_nPreviousRpm;
 };
 
 // The program ends (user-interface thread, before the document and the

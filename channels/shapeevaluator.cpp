@@ -37,7 +37,7 @@ CShapeEvaluator::CShapeEvaluator(CZorvDoc* pDoc)
 
 CShapeEvaluator::~CShapeEvaluator() = default; // m_run joins a run still going
 
-bool CShapeEvaluator::Start(CChannelClaim claim, const ShapeRunServices& services)
+bool CShapeEvaluator::Start(CChannelClaim claim, const ProcedureRunServices& services)
 {
     if (IsRunning())
         return false;
@@ -47,15 +47,14 @@ bool CShapeEvaluator::Start(CChannelClaim claim, const ShapeRunServices& service
 
 int CShapeEvaluator::Run()
 {
-    CMeasurementEngine& engine = m_services.pEngine ? *m_services.pEngine : g_engine;
-    CSettingsStore& settings = m_services.pSettings ? *m_services.pSettings : g_settings;
-    CGuiBridge* pBridge = m_services.pBridge ? m_services.pBridge : GuiBridge();
-    if (!pBridge)
+    constexpr int ch = kProcedureChannel;
+    CProcedureSteps steps(m_services, m_run,
+                          LoadText(IDS_SHAPE_CAPTION).replace(QLatin1String("%d"), QLatin1String("1")));
+    if (!steps.HasBridge())
         return 0;
-    CGuiBridge& bridge = *pBridge;
-    constexpr int ch = 0;
-    const QString caption = LoadText(IDS_SHAPE_CAPTION).replace(QLatin1String("%d"), QLatin1String("1"));
-    auto box = [&](int nTextId, unsigned type) { return bridge.MessageBox(LoadText(nTextId), caption, type); };
+    CMeasurementEngine& engine = steps.Engine();
+    CSettingsStore& settings = steps.Store();
+    auto box = [&](int nTextId, unsigned type) { return steps.Box(LoadText(nTextId), type); };
 
     ShapeSmoothing smoothing;
     // The calibration as it stands now: a new one, or one that expired, counts.
@@ -66,26 +65,18 @@ int CShapeEvaluator::Run()
     m_dWater = settings.GetWaterValue(ch);
     const double dWater = m_dWater;
 
-    const int nSpeed = RestorableStirringSpeed(engine, settings, ch);
-    auto speedBack = [&] { engine.SetStirringSpeed(ch, nSpeed); };
-    auto restore = [&] {
-        speedBack();
-        engine.StirrerOff(ch);
-    };
     auto error = [&](bool bStirring) {
         box(IDS_SHAPE_ERROR, MB_OK);
         if (bStirring)
-            restore();
+            steps.Restore();
         else
-            speedBack();
+            steps.SpeedBack();
         return 0;
     };
-    engine.SetStirringSpeed(ch, kShapeStirringRpm);
-    engine.StirrerOn(ch);
+    steps.StartStirrer(kShapeStirringRpm);
 
-    if (box(IDS_SHAPE_INSERT_PRP, MB_OKCANCEL) != IDOK ||
-        bridge.Wait(LoadText(IDS_SHAPE_STIRRER_ON), caption, kShapeStirredSeconds) != IDOK) {
-        restore();
+    if (box(IDS_SHAPE_INSERT_PRP, MB_OKCANCEL) != IDOK || !steps.Wait(IDS_SHAPE_STIRRER_ON, kShapeStirredSeconds)) {
+        steps.Restore();
         return 0;
     }
     // The start stays where it is: the windows count from the last reset.
@@ -96,8 +87,8 @@ int CShapeEvaluator::Run()
 
     const int nStirrerOffSecond = engine.GetPointCount(ch) / POINTS_PER_SECOND;
     engine.StirrerOff(ch);
-    if (bridge.Wait(LoadText(IDS_SHAPE_STIRRER_OFF), caption, kShapeStillSeconds) != IDOK) {
-        speedBack();
+    if (!steps.Wait(IDS_SHAPE_STIRRER_OFF, kShapeStillSeconds)) {
+        steps.SpeedBack();
         return 0;
     }
     // Fewer points than before: the channel was reset in between.
@@ -109,16 +100,16 @@ int CShapeEvaluator::Run()
         return error(false);
 
     m_run.Beep(MB_ICONASTERISK);
-    if (bridge.MessageBox(ShapeResultMessage(v), caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
-        speedBack();
+    if (steps.Box(ShapeResultMessage(v), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+        steps.SpeedBack();
         return 0;
     }
     QString comment;
-    bridge.RunDialog([](QWidget* pParent) -> QDialog* { return new CCommentDlg(pParent); },
-                     [&comment](QDialog* pDialog, int nResult) {
-                         if (nResult == QDialog::Accepted)
-                             comment = static_cast<CCommentDlg*>(pDialog)->m_strComment;
-                     });
+    steps.Dialog([](QWidget* pParent) -> QDialog* { return new CCommentDlg(pParent); },
+                 [&comment](QDialog* pDialog, int nResult) {
+                     if (nResult == QDialog::Accepted)
+                         comment = static_cast<CCommentDlg*>(pDialog)->m_strComment;
+                 });
 
     CListDataItem item;
     item.m_nType = RECORD_SHAPE;
@@ -128,17 +119,11 @@ int CShapeEvaluator::Run()
     TakeChannelCurves(engine, ch, off.nSeconds * POINTS_PER_SECOND, item);
     WriteShapeBlock(item, ShapeBlockOf(on.nSeconds, off.nSeconds, nStirrerOffSecond, v));
     FinishProcedureRecord(item, settings, ch);
-    if (m_pDoc) {
-        const ShapeRunServices& s = m_services;
+    if (m_pDoc)
         m_run.CommitRecord(
-            *m_pDoc, std::move(item),
-            [&s](CListDataItem& rec) {
-                rec.m_nModel = s.fnModel ? s.fnModel() : 0;
-                rec.m_nSerialNumber = s.fnSerial ? s.fnSerial() : 0;
-            },
+            *m_pDoc, std::move(item), [this](CListDataItem& rec) { m_services.StampInstrument(rec); },
             [&engine] { engine.ResetChannelData(ch); });
-    }
-    speedBack();
+    steps.SpeedBack();
     return 0;
 }
 

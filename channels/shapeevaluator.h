@@ -28,17 +28,6 @@ constexpr int kShapeStirredSeconds = 50;
 constexpr int kShapeStillSeconds = 80;
 constexpr int kShapeStirringRpm = 400;
 
-// What a run uses. Null members: the program's engine, settings store and
-// bridge. The model and serial number are asked for on the user-interface
-// thread when the record is saved.
-struct ShapeRunServices {
-    CMeasurementEngine* pEngine = nullptr;
-    CSettingsStore* pSettings = nullptr;
-    CGuiBridge* pBridge = nullptr;
-    std::function<int()> fnModel;
-    std::function<int()> fnSerial;
-};
-
 class CShapeEvaluator {
 public:
     enum { IDS_RECORD_NAME = 22503 }; // "=Форма" in both languages
@@ -52,7 +41,7 @@ public:
 
     // Starts a run on its worker thread with the claim on channel 1, which
     // stays held until the worker has been joined. False while a run goes.
-    bool Start(CChannelClaim claim, const ShapeRunServices& services);
+    bool Start(CChannelClaim claim, const ProcedureRunServices& services);
     // Waits for the run: the program's end calls it once the bridge is
     // closed, which answers the run's questions as cancelled.
     void Join() { m_run.Join(); }
@@ -67,7 +56,7 @@ public:
     CZorvDoc* m_pDoc;
 
 private:
-    ShapeRunServices m_services;
+    ProcedureRunServices m_services;
     CProcedureRun m_run;
 };
 

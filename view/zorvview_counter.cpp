@@ -27,7 +27,7 @@ void CZorvView::RunCounter(CChannelClaim claim)
     if (!m_pCounter)
         return;
     const QPointer<CZorvView> self(this);
-    CounterRunServices services;
+    ProcedureRunServices services;
     services.pEngine = &m_engine;
     services.pSettings = &g_settings;
     services.fnModel = [self] { return self ? self->GetModel() : 0; };

@@ -15,7 +15,7 @@ void CZorvView::RunShapeFactor(CChannelClaim claim)
 {
     if (!m_pShapeEvaluator)
         return;
-    ShapeRunServices s;
+    ProcedureRunServices s;
     s.pEngine = &m_engine;
     s.pSettings = &g_settings;
     s.pBridge = GuiBridge();

@@ -118,7 +118,7 @@ protected:
     DocViewSpy spy;
     QWidget window;
     CGuiBridge bridge;
-    CounterRunServices services;
+    ProcedureRunServices services;
     std::unique_ptr<CCounter> counter = std::make_unique<CCounter>(&doc);
     QString path;
     CounterDriver driver{clock, *e, sim, path, window};

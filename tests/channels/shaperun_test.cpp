@@ -33,7 +33,7 @@ protected:
         SetLight({{0, 30000, 30}, {52, 30000, 30}, {58, 33000, 30}, {400, 33000, 30}});
         // The run keeps the start the channel has: it counts from here.
         e->ResetChannelData(kChannel);
-        ShapeRunServices s;
+        ProcedureRunServices s;
         s.pEngine = e.get();
         s.pSettings = &settings;
         s.pBridge = &bridge;
@@ -182,7 +182,7 @@ TEST_F(ShapeRun, ACancelledCommentStillSavesAndCancelAtSaveSavesNothing)
             // The instrument reports the speed sent back before the next run.
             ASSERT_TRUE(RunUntil([&] { return e->GetStirringSpeed(kChannel) == 8; }));
             e->ResetChannelData(kChannel);
-            ShapeRunServices s;
+            ProcedureRunServices s;
             s.pEngine = e.get();
             s.pSettings = &settings;
             s.pBridge = &bridge;
