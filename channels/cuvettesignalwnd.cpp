@@ -180,7 +180,7 @@ void CCuvetteSignalWnd::paintEvent(QPaintEvent*)
     m_throttle.Painted(Clock().NowMs());
 }
 
-void CCuvetteSignalWnd::DrawGraph(QPainter& dc, const SignalRect& rc, int t0, int t1, SignalRange& range,
+void CCuvetteSignalWnd::DrawGraph(QPainter& dc, const CRectL& rc, int t0, int t1, SignalRange& range,
                                   double dMax, double dMin, const SignalGraphLimits& limits, int nLabelKind)
 {
     SignalAxisParams time;
@@ -253,10 +253,10 @@ void CCuvetteSignalWnd::Draw(QPainter& dc, int w, int h)
         radiusMin /= checkRadius + 1e-10;
     }
 
-    const SignalRect rcLower{75, h / 2 + lineHeight + 10, w - 75, h - 30};
+    const CRectL rcLower{75, h / 2 + lineHeight + 10, w - 75, h - 30};
     DrawGraph(dc, rcLower, t0, t1, m_rangeRadius, radiusMax, radiusMin, RADIUS_GRAPH_LIMITS,
               bCalibrated ? LABEL_RELATIVE : LABEL_RAW_RADIUS);
-    const SignalRect rcUpper{75, lineHeight + 10, w - 75, h / 2 - 30};
+    const CRectL rcUpper{75, lineHeight + 10, w - 75, h / 2 - 30};
     DrawGraph(dc, rcUpper, t0, t1, m_rangeLight, lightMax, lightMin, LIGHT_GRAPH_LIMITS,
               bCalibrated ? LABEL_PERCENT : LABEL_RAW_LIGHT);
 
@@ -271,7 +271,7 @@ void CCuvetteSignalWnd::Draw(QPainter& dc, int w, int h)
         curve.nPoints = m_nPoints - start;
         curve.nFirst = t0 * POINTS_PER_SECOND;
         curve.nLast = t1 * POINTS_PER_SECOND;
-        auto drawCurve = [&](const SignalRange& range, double checkLevel, int nKind, const SignalRect& rc,
+        auto drawCurve = [&](const SignalRange& range, double checkLevel, int nKind, const CRectL& rc,
                              int yLabel, int nLabel) {
             curve.dUpper = range.dUpper;
             curve.dLower = range.dLower;

@@ -118,7 +118,7 @@ private:
     void TakeNewPoints(int nChannel);
     void DropPoints();
     void Draw(QPainter& dc, int w, int h);
-    void DrawGraph(QPainter& dc, const SignalRect& rc, int t0, int t1, SignalRange& range, double dMax,
+    void DrawGraph(QPainter& dc, const CRectL& rc, int t0, int t1, SignalRange& range, double dMax,
                    double dMin, const SignalGraphLimits& limits, int nLabelKind);
 
     CMeasurementEngine& m_engine;

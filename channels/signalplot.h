@@ -3,6 +3,7 @@
 // two graphs, its time axis and its smoothed curve. Each rule is a function of
 // its own, apart from the painting, so that it can be checked on its own.
 #include "lib/numbertext.h"
+#include "lib/rectl.h"
 
 #include <QPoint>
 #include <QPolygon>
@@ -15,14 +16,6 @@ class QPainter;
 
 namespace zorv {
 
-// A rectangle by its edges; right and bottom are exclusive.
-struct SignalRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 // One axis of the pane.
 struct SignalAxisParams {
     QPoint ptStart;    // value axis: its lower end; time axis: its left end
@@ -30,7 +23,7 @@ struct SignalAxisParams {
     int nTimeFrom = 0; // time axis: seconds after the check point
     int nTimeTo = 0;
     int nLabelKind = 0; // value axis: LABEL_*
-    SignalRect rcGraph; // grid lines run across it
+    CRectL rcGraph; // grid lines run across it
     int nTickLength = 5;
     double dUpper = 0; // value axis: the value at the upper end
     double dLower = 0;
@@ -112,7 +105,7 @@ struct SmoothedCurveParams {
     double dCheckLevel = 0; // light level or mean radius at the check point
     double dWaterLevel = 0;
     int nKind = SMOOTHED_LIGHT_RAW;
-    SignalRect rc;
+    CRectL rc;
     int nPoints = 0;  // points from the array starts
     int nFirst = 0;   // the visible time window, in points
     int nLast = 0;

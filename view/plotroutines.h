@@ -6,6 +6,7 @@
 // from any painter, so that the geometry can be checked on its own, and then
 // paints it on whatever QPainter the caller gives.
 #include "lib/numbertext.h"
+#include "lib/rectl.h"
 
 #include <QColor>
 #include <QPen>
@@ -28,19 +29,6 @@ constexpr COLORREF RGBRef(int r, int g, int b)
     return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
 }
 inline QColor ColorFromRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
-// A rectangle by its edges; right and bottom lie just outside it.
-struct CRectL {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    // The pixels it covers.
-    QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
-    bool operator==(const CRectL&) const = default;
-};
 
 // One axis to draw.
 struct AxisDrawParams {

@@ -68,7 +68,7 @@ SignalAxisParams TimeAxis(int t0, int t1, int x0 = 75, int x1 = 925)
     p.ptEnd = QPoint(x1, 400);
     p.nTimeFrom = t0;
     p.nTimeTo = t1;
-    p.rcGraph = SignalRect{x0, 50, x1, 400};
+    p.rcGraph = CRectL{x0, 50, x1, 400};
     p.nTickLength = 5;
     return p;
 }
@@ -128,7 +128,7 @@ struct Curve {
         p.pMeanRadius = radius.data();
         p.nPoints = n;
         p.nKind = kind;
-        p.rc = SignalRect{0, 0, 400, 200};
+        p.rc = CRectL{0, 0, 400, 200};
         p.nFirst = 0;
         p.nLast = n;
     }
