@@ -6,10 +6,15 @@
 #include "channels/recordsavedlg.h"
 #include "instrument/measurementengine.h"
 #include "lib/clock.h"
+#include "records/archive.h"
 #include "records/listdataitem.h"
+#include "records/listviewitems.h"
 #include "tests/support/testprompt.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QDateTime>
 
 #include <algorithm>
@@ -20,7 +25,9 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zorv::test {
 
@@ -175,6 +182,47 @@ inline QByteArray ExpectedMeasurementBlock(float fConcentration, const QString& 
     put(PARAM_INDUCER_OFFSET, PARAM_INDUCER_UNITS, inducer);
     put(PARAM_UNIT_OFFSET, PARAM_UNIT_UNITS, unit);
     return b;
+}
+
+// The commands of a device log in words: stirrer on and off, the stirring
+// speed in hundreds of rpm, start codes ("led").
+inline std::vector<std::string> CommandWords(const std::vector<std::vector<uint8_t>>& written)
+{
+    std::vector<std::string> out;
+    for (const auto& r : written) {
+        if (r.size() < 5)
+            continue;
+        if (r[4] != 0)
+            out.push_back("led " + std::to_string(r[4]));
+        else if (r[3] == 192)
+            out.push_back("stirrer on");
+        else if (r[3] == 128)
+            out.push_back("stirrer off");
+        else if (r[3] != 0)
+            out.push_back("speed " + std::to_string(r[3]));
+    }
+    return out;
+}
+
+// The words of the log without those that begin with the prefix.
+inline std::vector<std::string> CommandWordsWithout(const std::vector<std::vector<uint8_t>>& written,
+                                                    const std::string& prefix)
+{
+    std::vector<std::string> out = CommandWords(written);
+    out.erase(std::remove_if(out.begin(), out.end(), [&](const std::string& w) { return w.rfind(prefix, 0) == 0; }),
+              out.end());
+    return out;
+}
+
+// The records of the document file as it is on disk.
+inline std::vector<CListDataItem> ReadBackRecords(const QString& path)
+{
+    ListViewItems back;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    CArchive ar(&f, CArchive::load);
+    EXPECT_EQ(back.Serialize(ar), ListSerializeResult::ok);
+    return back.m_arrListData;
 }
 
 } // namespace zorv::test

@@ -61,28 +61,7 @@ struct CounterAnswers {
 // The stirrer and speed commands of the device log, in order.
 inline std::vector<std::string> StirrerCommands(const std::vector<std::vector<uint8_t>>& written)
 {
-    std::vector<std::string> out;
-    for (const auto& r : written) {
-        if (r.size() < 5 || r[4] != 0 || r[3] == 0)
-            continue;
-        if (r[3] == 192)
-            out.push_back("stirrer on");
-        else if (r[3] == 128)
-            out.push_back("stirrer off");
-        else
-            out.push_back("speed " + std::to_string(r[3]));
-    }
-    return out;
-}
-
-inline std::vector<CListDataItem> ReadBackRecords(const QString& path)
-{
-    ListViewItems back;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    CArchive ar(&f, CArchive::load);
-    EXPECT_EQ(back.Serialize(ar), ListSerializeResult::ok);
-    return back.m_arrListData;
+    return CommandWordsWithout(written, "led ");
 }
 
 // Answers the run's dialogs, children of the bridge's window, and moves the

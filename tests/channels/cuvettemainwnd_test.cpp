@@ -53,18 +53,7 @@ struct Host : IChannelStartHost {
 // The commands of the device log that the recording sends, in order.
 std::vector<std::string> RecordingCommands(const std::vector<std::vector<uint8_t>>& written)
 {
-    std::vector<std::string> out;
-    for (const auto& r : written) {
-        if (r.size() < 5)
-            continue;
-        if (r[4] != 0)
-            out.push_back("led " + std::to_string(r[4]));
-        else if (r[3] == 192)
-            out.push_back("stirrer on");
-        else if (r[3] == 128)
-            out.push_back("stirrer off");
-    }
-    return out;
+    return CommandWordsWithout(written, "speed ");
 }
 
 class ChannelWindowRoad : public ::testing::Test {

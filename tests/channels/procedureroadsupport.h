@@ -28,26 +28,6 @@
 
 namespace zorv::test {
 
-// The commands of a device log in words: stirrer on and off, the stirring
-// speed in hundreds of rpm, start codes.
-inline std::vector<std::string> CommandWords(const std::vector<std::vector<uint8_t>>& written)
-{
-    std::vector<std::string> out;
-    for (const auto& r : written) {
-        if (r.size() < 5)
-            continue;
-        if (r[4] != 0)
-            out.push_back("led " + std::to_string(r[4]));
-        else if (r[3] == 192)
-            out.push_back("stirrer on");
-        else if (r[3] == 128)
-            out.push_back("stirrer off");
-        else if (r[3] != 0)
-            out.push_back("speed " + std::to_string(r[3]));
-    }
-    return out;
-}
-
 // The visible dialog of the type, or null.
 template <class T>
 T* VisibleDialog()
@@ -106,15 +86,7 @@ protected:
     }
 
     // The document's records as the file holds them.
-    std::vector<CListDataItem> ReadBack()
-    {
-        ListViewItems back;
-        QFile f(doc.GetPathName());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        CArchive ar(&f, CArchive::load);
-        EXPECT_EQ(back.Serialize(ar), ListSerializeResult::ok);
-        return back.m_arrListData;
-    }
+    std::vector<CListDataItem> ReadBack() { return ReadBackRecords(doc.GetPathName()); }
 
     static void Click(QMessageBox* box, QMessageBox::StandardButton button)
     {
