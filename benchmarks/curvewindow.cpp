@@ -11,44 +11,24 @@
 //   literal_day_over_warm_day     (target: at least 20)
 //   cursor_day_over_warm_day      (target: at most 2)
 //   graphs_day_over_graphs_short  and  literal_day_over_graphs_day
-#include "records/listviewitems.h"
-#include "records/registry.h"
-#include "records/zorvdoc.h"
-#include "tests/support/recordfixtures.h"
+#include "benchmarks/viewbench.h"
 #include "view/signalwnd.h"
-#include "view/zorvview.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 using namespace zorv;
+using namespace zorv::bench;
 
 namespace {
 
-constexpr int kRecords = 10;
-constexpr int kShort = 1224;
-constexpr int kDay = 345600;
-
-// A view over ten records, all selected.
-class Scene {
+// A view over ten records, all selected, with the slope lines on.
+class Scene : SelectedRecords {
 public:
-    explicit Scene(int nPoints) : m_image(1000, 700, QImage::Format_RGB32)
+    explicit Scene(int nPoints) : SelectedRecords(nPoints), m_image(1000, 700, QImage::Format_RGB32)
     {
-        m_view = std::make_unique<CZorvView>(&m_doc);
-        m_view->resize(1600, 700);
-        for (int k = 0; k < kRecords; ++k)
-            m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
-        m_view->SetRecordCount(kRecords);
-        m_view->GetListCtrl()->selectAll();
         m_view->m_bShowSlope = 1;
     }
     // Seconds for a warm paint with the cursor at the next place of a drag
@@ -83,26 +63,17 @@ public:
             w->DrawContents(p, m_image.width(), m_image.height());
         }
         benchmark::DoNotOptimize(m_image.constBits());
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return SecondsSince(t0);
     }
 
 private:
-    CZorvDoc m_doc;
-    std::unique_ptr<CZorvView> m_view;
     QImage m_image;
     int m_nCursorX = 80;
 };
 
-// Made when first needed, gone before the application object.
-std::unique_ptr<Scene> g_short, g_day;
+Scenes<Scene> g_scenes;
 
-Scene& SceneOf(int nPoints)
-{
-    std::unique_ptr<Scene>& s = nPoints == kShort ? g_short : g_day;
-    if (!s)
-        s = std::make_unique<Scene>(nPoints);
-    return *s;
-}
+Scene& SceneOf(int nPoints) { return g_scenes.Of(nPoints); }
 
 // Modes: 0 cold, 1 warm, 2 the graphs drawn again from the kept curves (as
 // when the picture of the graphs cannot be kept), 3 literal, 4 a warm paint
@@ -171,23 +142,14 @@ BENCHMARK(BM_CurveWindowRatios)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The view reads and writes its settings: a profile of its own.
-    QTemporaryDir profile;
-    Registry::SetBaseFolder(profile.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_short.reset();
-    g_day.reset();
-    if (g_ratios.warm > 0)
-        std::printf("warm repaint, a day over 1,224 points: %.2f (target <= 3)\n"
-                    "literal over warm repaint, a day of points: %.1f (target >= 20)\n"
-                    "cursor move over warm repaint, ten records of a day: %.2f (target <= 2)\n"
-                    "graphs drawn again from the kept curves, a day over 1,224 points: %.2f\n"
-                    "literal over graphs drawn again from the kept curves, a day of points: %.1f\n",
-                    g_ratios.warm, g_ratios.literal, g_ratios.cursor, g_ratios.graphs, g_ratios.literalGraphs);
-    return 0;
+    return RunViewBenchmarks(argc, argv, {}, [] {
+        g_scenes.Release();
+        if (g_ratios.warm > 0)
+            std::printf("warm repaint, a day over 1,224 points: %.2f (target <= 3)\n"
+                        "literal over warm repaint, a day of points: %.1f (target >= 20)\n"
+                        "cursor move over warm repaint, ten records of a day: %.2f (target <= 2)\n"
+                        "graphs drawn again from the kept curves, a day over 1,224 points: %.2f\n"
+                        "literal over graphs drawn again from the kept curves, a day of points: %.1f\n",
+                        g_ratios.warm, g_ratios.literal, g_ratios.cursor, g_ratios.graphs, g_ratios.literalGraphs);
+    });
 }

@@ -6,37 +6,24 @@
 // BM_PrintExportRatios times both sizes in every run and reports
 //   pdf_day_over_short, svg_day_over_short   (target: at most 5)
 //   pdf_day_bytes (target: under 3 MB), svg_day_bytes (target: under 1 MB)
+#include "benchmarks/viewbench.h"
 #include "output/graphicsexport.h"
 #include "output/printsettings.h"
-#include "records/listviewitems.h"
-#include "records/registry.h"
 #include "records/settingsstore.h"
-#include "records/zorvdoc.h"
-#include "tests/support/recordfixtures.h"
 #include "view/signalwnd.h"
-#include "view/zorvview.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
 
 using namespace zorv;
+using namespace zorv::bench;
 
 namespace {
-
-constexpr int kRecords = 10;
-constexpr int kShort = 1224;
-constexpr int kDay = 345600;
 
 struct Output {
     double dSeconds = 0;
@@ -44,18 +31,9 @@ struct Output {
 };
 
 // A view over ten records, all selected and drawn once in the curve window.
-class Scene {
+class Scene : SelectedRecords {
 public:
-    explicit Scene(int nPoints)
-    {
-        m_view = std::make_unique<CZorvView>(&m_doc);
-        m_view->resize(1600, 700);
-        for (int k = 0; k < kRecords; ++k)
-            m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
-        m_view->SetRecordCount(kRecords);
-        m_view->GetListCtrl()->selectAll();
-        Show();
-    }
+    explicit Scene(int nPoints) : SelectedRecords(nPoints) { Show(); }
     void Show()
     {
         QImage window(1000, 700, QImage::Format_RGB32);
@@ -76,34 +54,21 @@ public:
             pdf.setResolution(1200);
             benchmark::DoNotOptimize(m_view->PrintOn(pdf));
         }
-        return {Seconds(t0), buffer.size()};
+        return {SecondsSince(t0), buffer.size()};
     }
     Output Svg()
     {
         const auto t0 = std::chrono::steady_clock::now();
         std::unique_ptr<QMimeData> data(MakeClipboardPicture(m_view->MakeGraphSource(), ExportOptions{}));
-        const double s = Seconds(t0);
+        const double s = SecondsSince(t0);
         return {s, data ? data->data(QString::fromLatin1(kSvgMimeType)).size() : 0};
     }
 
-private:
-    static double Seconds(std::chrono::steady_clock::time_point t0)
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    CZorvDoc m_doc;
-    std::unique_ptr<CZorvView> m_view;
 };
 
-std::unique_ptr<Scene> g_short, g_day;
+Scenes<Scene> g_scenes;
 
-Scene& SceneOf(int nPoints)
-{
-    std::unique_ptr<Scene>& s = nPoints == kShort ? g_short : g_day;
-    if (!s)
-        s = std::make_unique<Scene>(nPoints);
-    return *s;
-}
+Scene& SceneOf(int nPoints) { return g_scenes.Of(nPoints); }
 
 // Modes: 0 PDF, 1 PDF cold, 2 clipboard SVG.
 void BM_PrintExport(benchmark::State& state)
@@ -174,28 +139,21 @@ BENCHMARK(BM_PrintExportRatios)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The view reads its settings from a profile of its own: both graphs with
-    // their maxima lines.
-    QTemporaryDir profile;
-    Registry::SetBaseFolder(profile.path());
-    PrintSettings print;
-    print.m_strSubtitle = QStringLiteral("&N &C &M");
-    print.m_nGraphMode = GRAPH_BOTH;
-    print.Save(g_settings, false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_short.reset();
-    g_day.reset();
-    if (g_figures.pdf > 0)
-        std::printf("PDF of both graphs with maxima, a day over 1,224 points: %.2f (target <= 5), "
-                    "first print %.2f\n"
-                    "clipboard SVG, a day over 1,224 points: %.2f (target <= 5)\n"
-                    "sizes for a day of points: PDF %lld bytes (target < 3 MB), SVG %lld bytes (target < 1 MB)\n",
-                    g_figures.pdf, g_figures.pdfCold, g_figures.svg, static_cast<long long>(g_figures.pdfBytes),
-                    static_cast<long long>(g_figures.svgBytes));
-    return 0;
+    // Both graphs with their maxima lines.
+    auto prepare = [] {
+        PrintSettings print;
+        print.m_strSubtitle = QStringLiteral("&N &C &M");
+        print.m_nGraphMode = GRAPH_BOTH;
+        print.Save(g_settings, false);
+    };
+    return RunViewBenchmarks(argc, argv, prepare, [] {
+        g_scenes.Release();
+        if (g_figures.pdf > 0)
+            std::printf("PDF of both graphs with maxima, a day over 1,224 points: %.2f (target <= 5), "
+                        "first print %.2f\n"
+                        "clipboard SVG, a day over 1,224 points: %.2f (target <= 5)\n"
+                        "sizes for a day of points: PDF %lld bytes (target < 3 MB), SVG %lld bytes (target < 1 MB)\n",
+                        g_figures.pdf, g_figures.pdfCold, g_figures.svg, static_cast<long long>(g_figures.pdfBytes),
+                        static_cast<long long>(g_figures.svgBytes));
+    });
 }
