@@ -114,21 +114,10 @@ CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories*
     m_pName->setMinimumContentsLength(28);
     m_pComment->setMinimumContentsLength(28);
 
-    auto* top = new QGridLayout;
-    top->addWidget(new QLabel(LoadText(IDS_LABEL_NAME), this), 0, 0);
-    top->addWidget(m_pName, 0, 1);
-    top->addWidget(new QLabel(LoadText(IDS_LABEL_COMMENT), this), 1, 0);
-    top->addWidget(m_pComment, 1, 1);
+    const RecordFieldLayout fields = LayOutRecordFields(this, m_pName, m_pComment, m_pConcentration, m_pInducer, m_pUnit);
+    QGridLayout* top = fields.pTop;
+    QGroupBox* group = fields.pInducer;
     top->setColumnStretch(1, 1);
-
-    auto* group = new QGroupBox(LoadText(IDS_GROUP_INDUCER), this);
-    auto* inducer = new QGridLayout(group);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_CONCENTRATION), group), 0, 0);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_INDUCER_NAME), group), 0, 1);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_UNIT), group), 0, 2);
-    inducer->addWidget(m_pConcentration, 1, 0);
-    inducer->addWidget(m_pInducer, 1, 1);
-    inducer->addWidget(m_pUnit, 1, 2);
 
     auto* pContinue = MakeButton(IDC_CONTINUE, IDS_CONTINUE, this);
     pContinue->setDefault(true);
@@ -147,6 +136,26 @@ CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories*
     layout->addLayout(top);
     layout->addWidget(group);
     layout->addLayout(buttons);
+}
+
+RecordFieldLayout LayOutRecordFields(QWidget* pDialog, QWidget* pName, QWidget* pComment, QWidget* pConcentration,
+                                     QWidget* pInducer, QWidget* pUnit)
+{
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(LoadText(IDS_LABEL_NAME), pDialog), 0, 0);
+    top->addWidget(pName, 0, 1);
+    top->addWidget(new QLabel(LoadText(IDS_LABEL_COMMENT), pDialog), 1, 0);
+    top->addWidget(pComment, 1, 1);
+
+    auto* group = new QGroupBox(LoadText(IDS_GROUP_INDUCER), pDialog);
+    auto* inducer = new QGridLayout(group);
+    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_CONCENTRATION), group), 0, 0);
+    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_INDUCER_NAME), group), 0, 1);
+    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_UNIT), group), 0, 2);
+    inducer->addWidget(pConcentration, 1, 0);
+    inducer->addWidget(pInducer, 1, 1);
+    inducer->addWidget(pUnit, 1, 2);
+    return {top, group};
 }
 
 CSaveAnswerDlg::CSaveAnswerDlg(QWidget* pOwner) : QDialog(pOwner) {}

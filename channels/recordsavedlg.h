@@ -9,6 +9,8 @@
 
 class QCloseEvent;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QPushButton;
 
 namespace zorv {
@@ -58,6 +60,16 @@ struct RecordSaveAnswer {
     // and unit when not empty, each with the value 1.
     void EnterIntoHistories(IChannelHistories& histories, int nChannel) const;
 };
+
+// A record's fields as the record dialogs lay them out: the name and the
+// comment with their labels, over the inducer group (concentration, name,
+// unit). The caller puts both into its layout.
+struct RecordFieldLayout {
+    QGridLayout* pTop;
+    QGroupBox* pInducer;
+};
+RecordFieldLayout LayOutRecordFields(QWidget* pDialog, QWidget* pName, QWidget* pComment, QWidget* pConcentration,
+                                     QWidget* pInducer, QWidget* pUnit);
 
 // A channel window's save dialog: modeless, shown at each Stop, one answer
 // per showing, handed to the window from the event loop. Continue, Cancel,

@@ -1,6 +1,7 @@
 #include "view/editrecorddlg.h"
 
 #include "channels/dialogbuttons.h"
+#include "channels/recordsavedlg.h"
 #include "lib/numbertext.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
@@ -9,7 +10,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,12 +19,6 @@ namespace {
 
 enum : int {
     IDS_EDIT_RECORD_TITLE = 22217,
-    IDS_LABEL_NAME = 21600,
-    IDS_LABEL_COMMENT = 21601,
-    IDS_GROUP_INDUCER = 21602,
-    IDS_LABEL_CONCENTRATION = 21603,
-    IDS_LABEL_INDUCER_NAME = 21604,
-    IDS_LABEL_UNIT = 21605,
     IDS_SAVE = 21607,
     IDS_ENTER_NUMBER = 33021,
 };
@@ -45,21 +39,16 @@ CEditRecordDlg::CEditRecordDlg(CZorvView* pView, const QString& name, const QStr
         e->setObjectName(QString::number(nID));
         return e;
     };
-    auto* top = new QGridLayout;
-    top->addWidget(new QLabel(LoadText(IDS_LABEL_NAME), this), 0, 0);
-    top->addWidget(edit(IDC_NAME, m_strName), 0, 1);
-    top->addWidget(new QLabel(LoadText(IDS_LABEL_COMMENT), this), 1, 0);
-    top->addWidget(edit(IDC_COMMENT, m_strComment), 1, 1);
+    // Made in this order, which is the order of the focus.
+    QLineEdit* pName = edit(IDC_NAME, m_strName);
+    QLineEdit* pComment = edit(IDC_COMMENT, m_strComment);
+    QLineEdit* pConcentration = edit(IDC_CONCENTRATION, m_strConcentration);
+    QLineEdit* pInducer = edit(IDC_INDUCER, m_strInducer);
+    QLineEdit* pUnit = edit(IDC_UNIT, m_strUnit);
+    const RecordFieldLayout fields = LayOutRecordFields(this, pName, pComment, pConcentration, pInducer, pUnit);
+    QGridLayout* top = fields.pTop;
+    QGroupBox* group = fields.pInducer;
     top->setColumnMinimumWidth(1, 260);
-
-    auto* group = new QGroupBox(LoadText(IDS_GROUP_INDUCER), this);
-    auto* inducer = new QGridLayout(group);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_CONCENTRATION), group), 0, 0);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_INDUCER_NAME), group), 0, 1);
-    inducer->addWidget(new QLabel(LoadText(IDS_LABEL_UNIT), group), 0, 2);
-    inducer->addWidget(edit(IDC_CONCENTRATION, m_strConcentration), 1, 0);
-    inducer->addWidget(edit(IDC_INDUCER, m_strInducer), 1, 1);
-    inducer->addWidget(edit(IDC_UNIT, m_strUnit), 1, 2);
 
     const OkCancelButtons buttons = MakeOkCancelButtons(this, LoadText(IDS_SAVE));
     connect(buttons.pOk, &QPushButton::clicked, this, &CEditRecordDlg::accept);
