@@ -648,7 +648,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
-    if (pList && pList->m_bModified) {
+    if (pList && pList->IsModified()) {
         if (MessageBoxWithCaption(IDP_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !m_pDocument->Save()) {
             // The save failed and said so: the records stay in memory and the

@@ -12,6 +12,7 @@ int AddAndAppendRecord(CZorvDoc& doc, const CListDataItem& item, const std::func
 {
     int nCount = 0;
     int nMessage = 0;
+    QString text;
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         ListViewItems& records = *doc.GetRecords();
@@ -20,12 +21,15 @@ int AddAndAppendRecord(CZorvDoc& doc, const CListDataItem& item, const std::func
         if (fnUnderLock)
             fnUnderLock();
         nMessage = doc.AppendLastRecord();
+        if (nMessage != 0)
+            text = doc.AppendMessage(nMessage);
     }
     // The list control repaints from the records, which takes the lock again.
     if (IZorvDocView* pView = doc.GetView())
         pView->SetRecordCount(nCount);
+    // Shown without the lock: a worker waiting for it must not wait on the user.
     if (nMessage != 0)
-        AfxMessageBox(nMessage);
+        Prompt().Message(text, MB_OK | MB_ICONEXCLAMATION, nMessage);
     return nMessage;
 }
 

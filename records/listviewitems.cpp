@@ -108,6 +108,8 @@ bool ListViewItems::RemoveAt(int i)
 {
     if (i < 0 || i >= GetCount())
         return false;
+    if (m_map[i] >= static_cast<int32_t>(m_arrListData.size()) - m_nUnwritten)
+        --m_nUnwritten; // gone before it reached the file
     m_arrListData.erase(m_arrListData.begin() + m_map[i]);
     m_map.erase(m_map.begin() + i);
     for (size_t k = static_cast<size_t>(i); k < m_map.size(); ++k)
@@ -134,6 +136,7 @@ void ListViewItems::RemoveAll()
 {
     m_arrListData.clear();
     m_map.clear();
+    m_nUnwritten = 0;
 }
 
 bool ListViewItems::GetItemCurves(int i, double*& pCurve0, double& dMax0, double& dMin0,

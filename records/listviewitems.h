@@ -68,9 +68,17 @@ public:
     static void MinMax(const double* v, int count, double& dMax, int& nMaxIndex,
                        double& dMin, int& nMinIndex);
 
+    // Changes the file does not hold yet: records edited or deleted
+    // (m_bModified), or records that appends could not write.
+    bool IsModified() const { return m_bModified != 0 || m_nUnwritten > 0; }
+
     std::vector<CListDataItem> m_arrListData;
     int32_t m_nCurrent = 0;
     int32_t m_bModified = 0;
+    // The last m_nUnwritten records of m_arrListData are not in the document
+    // file: appends that the disk refused left them to the next append, which
+    // writes them first. The document keeps it; a removed record leaves it.
+    int32_t m_nUnwritten = 0;
     CZorvDoc* m_pOwner = nullptr;
     std::vector<int32_t> m_map;
 

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -37,6 +39,12 @@ constexpr int IDS_FILE_NOT_OPENED = 33039;
 constexpr int IDS_FILE_DAMAGED = 21000;
 constexpr int IDS_DAMAGED_RECORD_NOT_WRITTEN = 21001;
 constexpr int IDS_DAMAGED_FILE_KEPT = 21002;
+constexpr int IDS_RECORD_NOT_WRITTEN = 21010;
+constexpr int IDS_REASON_DISK_FULL = 21011;
+constexpr int IDS_REASON_READ_ONLY_DISK = 21012;
+constexpr int IDS_REASON_NO_PERMISSION = 21013;
+constexpr int IDS_REASON_FILE_GONE = 21014;
+constexpr int IDS_REASON_DISK_ERROR = 21015;
 
 // Opening reads the file in blocks of this size and fills the curves from them.
 constexpr int kLoadBlockSize = 1 << 20;
@@ -68,49 +76,81 @@ bool WriteCount(QFile& f, int32_t nCount)
 
 enum class AppendOutcome { ok, notDocument, damaged, writeError };
 
+struct AppendResult {
+    AppendOutcome outcome;
+    // The records, from the first, that the file now holds and counts.
+    size_t nWritten = 0;
+};
+
 // Appends the records to the document file open in f so that a crash at any
-// moment leaves either the document as it was or the document with all of
-// them: they go right behind the counted records, cutting off whatever an
+// moment leaves the document as it was or with a leading part of them, each
+// whole: they go right behind the counted records, cutting off whatever an
 // interrupted append left there, and are on the disk before the header
-// counts them. An empty file first gets the header with the count 0 (and
-// nCurrent), so it is a document from its first bytes on. A file whose
-// counted records do not all read is not touched.
-AppendOutcome AppendCounted(QFile& f, const std::vector<CListDataItem*>& items, int32_t nCurrent)
+// counts them. When the disk refuses one, those before it still count. An
+// empty file first gets the header with the count 0 (and nCurrent), so it is
+// a document from its first bytes on. A file whose counted records do not
+// all read is not touched.
+AppendResult AppendCounted(CDurableFile& f, const std::vector<CListDataItem*>& items, int32_t nCurrent)
 {
     const bool bEmpty = f.size() == 0;
     int32_t nCount = 0;
     qint64 nEnd = DOC_HEADER_SIZE;
     if (!bEmpty) {
         if (!f.seek(0))
-            return AppendOutcome::writeError;
+            return {AppendOutcome::writeError};
         CArchive ar(&f, CArchive::load, 4096);
         const ListSerializeResult r = ListViewItems::FindCountedEnd(ar, nCount, nEnd);
         if (r == ListSerializeResult::wrongMagic)
-            return AppendOutcome::notDocument;
+            return {AppendOutcome::notDocument};
         if (r != ListSerializeResult::ok || nCount > INT32_MAX - static_cast<int64_t>(items.size()))
-            return AppendOutcome::damaged;
+            return {AppendOutcome::damaged};
     }
     const qint64 nRestore = bEmpty ? 0 : nEnd;
-    bool bOk = (f.size() == nRestore || f.resize(nRestore)) && f.seek(nRestore);
-    if (bOk) {
+    std::vector<qint64> ends; // where each whole record ends
+    if ((f.size() == nRestore || f.Truncate(nRestore)) && f.seek(nRestore)) {
         CArchive ar(&f, CArchive::store, 4096);
         if (bEmpty)
             ListViewItems::WriteHeader(ar, 0, nCurrent);
-        for (CListDataItem* pItem : items)
-            bOk = bOk && pItem->Serialize(ar);
-        bOk = bOk && ar.Flush();
+        for (CListDataItem* pItem : items) {
+            if (!pItem->Serialize(ar) || !ar.Flush())
+                break;
+            ends.push_back(f.pos());
+        }
     }
-    bOk = bOk && SyncFile(f);
-    const int32_t nNewCount = nCount + static_cast<int32_t>(items.size());
-    if (bOk && !(WriteCount(f, nNewCount) && SyncFile(f))) {
+    // The torn part of a refused record goes before the header counts the rest.
+    const size_t nGood = ends.size();
+    const qint64 nGoodEnd = nGood ? ends.back() : nRestore;
+    bool bOk = nGood > 0 && (f.size() == nGoodEnd || f.Truncate(nGoodEnd)) && f.Sync();
+    if (bOk && !(WriteCount(f, nCount + static_cast<int32_t>(nGood)) && f.Sync())) {
         WriteCount(f, nCount);
         bOk = false;
     }
     if (!bOk) {
-        f.resize(nRestore);
-        return AppendOutcome::writeError;
+        f.Truncate(nRestore);
+        return {AppendOutcome::writeError};
     }
-    return AppendOutcome::ok;
+    return {nGood == items.size() ? AppendOutcome::ok : AppendOutcome::writeError, nGood};
+}
+
+// Why the system refused a write, in the user's words.
+QString WriteErrorReason(int nError)
+{
+    switch (nError) {
+    case ENOSPC:
+    case EDQUOT:
+        return LoadText(IDS_REASON_DISK_FULL);
+    case EROFS:
+        return LoadText(IDS_REASON_READ_ONLY_DISK);
+    case EACCES:
+    case EPERM:
+        return LoadText(IDS_REASON_NO_PERMISSION);
+    case ENOENT:
+        return LoadText(IDS_REASON_FILE_GONE);
+    case EIO:
+        return LoadText(IDS_REASON_DISK_ERROR);
+    default:
+        return qt_error_string(nError);
+    }
 }
 
 // Two names of one file, also through links.
@@ -263,6 +303,7 @@ bool CZorvDoc::OpenFile(const QString& path)
         m_pRecords->m_map.swap(fresh.m_map);
         m_pRecords->m_nCurrent = fresh.m_nCurrent;
         m_pRecords->m_bModified = 0;
+        m_pRecords->m_nUnwritten = 0;
         m_strPathName = path;
         m_bDamaged = bDamaged;
     }
@@ -280,7 +321,7 @@ bool CZorvDoc::AskSave()
     bool bModified;
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords); // a saver may be marking it
-        bModified = m_pRecords->m_bModified != 0;
+        bModified = m_pRecords->IsModified();
     }
     if (!bModified)
         return true;
@@ -330,6 +371,7 @@ bool CZorvDoc::SaveTo(const QString& path)
             SyncFolderOf(path);
             m_strPathName = path;
             m_bDamaged = false;
+            m_pRecords->m_nUnwritten = 0;
         }
     }
     if (!bOk)
@@ -376,41 +418,55 @@ void CZorvDoc::OnFileSave() { SaveWithDialog(); }
 int CZorvDoc::AppendLastRecord()
 {
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-    if (m_pRecords->m_arrListData.empty())
+    ListViewItems& list = *m_pRecords;
+    const int32_t nSize = static_cast<int32_t>(list.m_arrListData.size());
+    if (nSize == 0)
         return 0;
-    // Until it is written the record lives in the list only: closing or
-    // opening another file asks to save it.
-    if (m_bDamaged) {
-        m_pRecords->m_bModified = 1;
+    // The newest record joins those that earlier appends could not write,
+    // which go first: the file then holds the list's records in its order.
+    // Until they are written they live in the list only, which counts as
+    // changed, so that closing or opening another file asks to save them.
+    list.m_nUnwritten = std::min(list.m_nUnwritten + 1, nSize);
+    m_nAppendError = 0;
+    if (m_bDamaged)
         return IDS_DAMAGED_RECORD_NOT_WRITTEN;
-    }
-    QFile f(m_strPathName);
-    if (!f.exists() || !f.open(QIODevice::ReadWrite)) {
-        m_pRecords->m_bModified = 1;
-        return IDS_FILE_NOT_OPENED;
+    CDurableFile f(m_strPathName);
+    if (!f.OpenReadWrite(false)) {
+        m_nAppendError = f.Error();
+        return IDS_RECORD_NOT_WRITTEN;
     }
     // An empty file takes the whole list with its header.
+    const int32_t nFirst = f.size() == 0 ? 0 : nSize - list.m_nUnwritten;
     std::vector<CListDataItem*> items;
-    if (f.size() == 0) {
-        for (CListDataItem& item : m_pRecords->m_arrListData)
-            items.push_back(&item);
-    } else {
-        items.push_back(&m_pRecords->m_arrListData.back());
-    }
-    switch (AppendCounted(f, items, m_pRecords->m_nCurrent)) {
+    for (int32_t i = nFirst; i < nSize; ++i)
+        items.push_back(&list.m_arrListData[static_cast<size_t>(i)]);
+    const AppendResult r = AppendCounted(f, items, list.m_nCurrent);
+    switch (r.outcome) {
     case AppendOutcome::ok:
+        list.m_nUnwritten = 0;
         return 0;
     case AppendOutcome::notDocument:
     case AppendOutcome::damaged:
         // Changed behind our back: kept as it is now, like a file found damaged on opening.
         m_bDamaged = true;
-        m_pRecords->m_bModified = 1;
         return IDS_DAMAGED_RECORD_NOT_WRITTEN;
     case AppendOutcome::writeError:
         break;
     }
-    m_pRecords->m_bModified = 1;
-    return IDS_FILE_NOT_OPENED;
+    list.m_nUnwritten = nSize - nFirst - static_cast<int32_t>(r.nWritten);
+    m_nAppendError = f.Error();
+    return IDS_RECORD_NOT_WRITTEN;
+}
+
+QString CZorvDoc::AppendMessage(int nMessage) const
+{
+    if (nMessage != IDS_RECORD_NOT_WRITTEN)
+        return LoadText(nMessage);
+    std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+    const QString path = QDir::toNativeSeparators(QFileInfo(m_strPathName).absoluteFilePath());
+    return QString::asprintf(LoadText(IDS_RECORD_NOT_WRITTEN).toUtf8().constData(), path.toUtf8().constData(),
+                             WriteErrorReason(m_nAppendError).toUtf8().constData(),
+                             static_cast<int>(m_pRecords->m_nUnwritten));
 }
 
 bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
@@ -418,11 +474,11 @@ bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
     CListDataItem* pItem = m_pRecords->GetAt(nIndex);
     if (!pItem)
         return false;
-    QFile f(path);
+    CDurableFile f(path);
     const bool bExisted = f.exists();
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.OpenReadWrite(true))
         return false;
-    switch (AppendCounted(f, {pItem}, 0)) {
+    switch (AppendCounted(f, {pItem}, 0).outcome) {
     case AppendOutcome::ok:
         if (!bExisted)
             SyncFolderOf(path);
@@ -434,8 +490,10 @@ bool CZorvDoc::AppendRecordToFile(const QString& path, int nIndex)
     case AppendOutcome::writeError:
         break;
     }
-    if (!bExisted)
-        f.remove();
+    if (!bExisted) {
+        f.close();
+        QFile::remove(path);
+    }
     return false;
 }
 

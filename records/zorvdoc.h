@@ -83,7 +83,8 @@ public:
 
     // Writes the whole list to the open file without a dialog: the new
     // contents go to a temporary file, synced to the disk, that replaces the
-    // old one only when fully written; the folder is synced after. A failure
+    // old one only when fully written; the folder is synced after. The file
+    // then holds every record, also those that appends could not write. A failure
     // is reported (message 33039) and leaves the old file as it was. A damaged
     // file is not replaced: Save then asks for another file as Save As does.
     bool Save();
@@ -96,13 +97,20 @@ public:
     // Writes the newest record of the list behind the file's counted records
     // and then counts it in the header, each step synced to the disk, so that
     // a crash leaves the file with or without the whole record; an empty file
-    // takes the whole list with its header. The savers call it right after
-    // ListViewItems::Add while holding g_csRecords, from any thread; it shows
-    // no message. Returns 0 when written, else the id of the message that the
-    // caller shows once it has released g_csRecords: 33039 when the file is
-    // missing or cannot be written, 21001 when it is damaged (IsDamaged). A
-    // record not written stays in the list, which is marked modified.
+    // takes the whole list with its header. Records that earlier appends could
+    // not write (ListViewItems::m_nUnwritten) go first, in list order; when
+    // the disk refuses one, those before it are still written and counted.
+    // The savers call it right after ListViewItems::Add while holding
+    // g_csRecords, from any thread; it shows no message. Returns 0 when every
+    // record is in the file, else the id of the message that the caller shows
+    // (AppendMessage) once it has released g_csRecords: 21010 when the file
+    // cannot be written, 21001 when it is damaged (IsDamaged). The records not
+    // written stay in the list, which counts as changed until they are in the
+    // file (ListViewItems::IsModified).
     [[nodiscard]] int AppendLastRecord();
+    // The text of message nMessage returned by AppendLastRecord: for 21010
+    // with the file, the system's reason and the number of records that wait.
+    QString AppendMessage(int nMessage) const;
     // Appends the shown record nIndex to another document file in the same
     // crash-safe way, creating it when needed. False when the file is not a
     // document file or is damaged (the open flag is then cleared) or on a
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<ListViewItems> m_pRecords;
     int32_t m_bOpenFlag = 0;
     std::atomic<bool> m_bDamaged{false};
+    int m_nAppendError = 0; // errno of the last append that failed
     QString m_strTitle;
     IZorvDocView* m_pView = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "records/zorvdoc.h"
 #include "res/texts.h"
 #include "tests/app/apptestsupport.h"
+#include "tests/support/faultydisk.h"
 #include "view/zorvview.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,29 @@ TEST_F(CloseTest, NoClosesWithoutSavingAndUnchangedAsksNothing)
     CMainFrame again(&m_doc);
     m_box.m_prompt.Clear();
     m_doc.GetRecords()->m_bModified = 0;
+    again.show();
+    EXPECT_TRUE(again.close());
+    EXPECT_TRUE(m_box.m_prompt.ShownIds().empty());
+}
+
+TEST_F(CloseTest, RecordsTheDiskRefusedAreAskedAboutUntilTheFileHoldsThem)
+{
+    m_doc.GetRecords()->m_bModified = 0;
+    {
+        FaultyDisk disk;
+        disk.Fill();
+        ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
+        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+    }
+    m_box.m_prompt.Answer(IDNO);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{32910});
+
+    // Once an append has written them all, nothing is asked.
+    CMainFrame again(&m_doc);
+    m_box.m_prompt.Clear();
+    ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
+    ASSERT_EQ(m_doc.AppendLastRecord(), 0);
     again.show();
     EXPECT_TRUE(again.close());
     EXPECT_TRUE(m_box.m_prompt.ShownIds().empty());

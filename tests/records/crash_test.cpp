@@ -1,9 +1,12 @@
 // A writer process is killed with SIGKILL at random moments while it appends
 // records to a document or saves it whole; after every kill the document must
 // open undamaged with every record that was complete before the kill, and a
-// further append must leave it whole, to the byte.
+// further append must leave it whole, to the byte. The retrying writer's disk
+// fills up in the middle of two appends out of three, so that the third
+// writes three records at once.
 #include "records/registry.h"
 #include "records/zorvdoc.h"
+#include "tests/support/faultydisk.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/testprompt.h"
 
@@ -30,7 +33,10 @@ using zorv::test::MakeRecord;
 
 namespace {
 
-enum class Writer { append, save };
+enum class Writer { append, save, retriedAppend };
+
+// Records that one write of each writer may add to the file.
+int MaxBatch(Writer writer) { return writer == Writer::retriedAppend ? 3 : 1; }
 
 constexpr int kTrials = 60;
 constexpr int kTrialsPerDocument = 5; // then the document starts again
@@ -56,7 +62,7 @@ protected:
 
     // The child: opens the document holding nFirst records and writes more,
     // telling the parent the record count once it is open and after each
-    // completed write.
+    // write the number of records that the file then holds.
     [[noreturn]] void RunWriter(Writer writer, int nFirst, int fd)
     {
         CZorvDoc doc;
@@ -65,12 +71,24 @@ protected:
             _exit(2);
         if (write(fd, &nFirst, sizeof nFirst) != sizeof nFirst)
             _exit(4);
+        test::FaultyDisk disk;
         for (int i = nFirst; i < kMaxRecords; ++i) {
             doc.GetRecords()->Add(m_records[i]);
-            const bool bOk = writer == Writer::append ? doc.AppendLastRecord() == 0 : doc.Save();
+            bool bOk;
+            if (writer == Writer::retriedAppend) {
+                // Full after half of this record, or room for it and those waiting.
+                const bool bRefused = i % 3 != 2;
+                if (bRefused)
+                    disk.room = m_expected[i].size() / 2;
+                else
+                    disk.Free();
+                bOk = doc.AppendLastRecord() == (bRefused ? 21010 : 0);
+            } else {
+                bOk = writer == Writer::append ? doc.AppendLastRecord() == 0 : doc.Save();
+            }
             if (!bOk)
                 _exit(3);
-            const int32_t nDone = i + 1;
+            const int32_t nDone = i + 1 - doc.GetRecords()->m_nUnwritten;
             if (write(fd, &nDone, sizeof nDone) != sizeof nDone)
                 _exit(4);
         }
@@ -94,7 +112,7 @@ protected:
 
     // Opens the document after a kill, checks it and appends one more record.
     // Returns the records it then holds.
-    int CheckAndExtend(int nAcked)
+    int CheckAndExtend(int nAcked, int nMaxBatch)
     {
         CZorvDoc doc;
         EXPECT_TRUE(doc.OpenFile(m_path));
@@ -102,7 +120,7 @@ protected:
         const int n = int(doc.GetRecords()->m_arrListData.size());
         // The write in flight may have completed before the kill.
         EXPECT_GE(n, nAcked);
-        EXPECT_LE(n, nAcked + 1);
+        EXPECT_LE(n, nAcked + nMaxBatch);
         for (int i = 0; i < n && i < kMaxRecords; ++i)
             EXPECT_EQ(ExpectedRecordBytes(doc.GetRecords()->m_arrListData[size_t(i)]), m_expected[i]) << i;
         if (n >= kMaxRecords)
@@ -123,13 +141,13 @@ protected:
         return n;
     }
 
-    void Run(Writer writer)
+    void Run(Writer writer, int nTrials = kTrials)
     {
         std::mt19937 rng(20260116);
         // A first guess at one write's duration, refined from what the writers report.
         double dWriteUs = 2000;
         int nRecords = 0;
-        for (int trial = 0; trial < kTrials; ++trial) {
+        for (int trial = 0; trial < nTrials; ++trial) {
             SCOPED_TRACE(trial);
             if (trial % kTrialsPerDocument == 0) {
                 // The append writer starts from an empty file (its first record
@@ -137,7 +155,7 @@ protected:
                 QFile::remove(m_path);
                 CZorvDoc doc;
                 ASSERT_TRUE(doc.OpenFile(m_path));
-                nRecords = writer == Writer::append ? 0 : 2;
+                nRecords = writer == Writer::save ? 2 : 0;
                 for (int i = 0; i < nRecords; ++i)
                     doc.GetRecords()->Add(m_records[i]);
                 if (nRecords) {
@@ -162,7 +180,7 @@ protected:
             auto tLast = std::chrono::steady_clock::now();
             for (int k = 0; k < nWaitFor; ++k) {
                 const int32_t n = ReadAck(fds[0], kAckTimeoutMs);
-                ASSERT_GT(n, 0) << "the writer stopped";
+                ASSERT_GE(n, 0) << "the writer stopped";
                 const auto t = std::chrono::steady_clock::now();
                 dWriteUs = 0.8 * dWriteUs + 0.2 * std::chrono::duration<double, std::micro>(t - tLast).count();
                 tLast = t;
@@ -179,7 +197,7 @@ protected:
                 nAcked = n;
             close(fds[0]);
 
-            nRecords = CheckAndExtend(nAcked);
+            nRecords = CheckAndExtend(nAcked, MaxBatch(writer));
             ASSERT_FALSE(HasFailure());
         }
         EXPECT_TRUE(m_prompt.Shown().empty());
@@ -195,5 +213,7 @@ protected:
 TEST_F(CrashTest, KilledAppendNeverDamagesTheDocument) { Run(Writer::append); }
 
 TEST_F(CrashTest, KilledSaveNeverDamagesTheDocument) { Run(Writer::save); }
+
+TEST_F(CrashTest, KilledRetryOfRefusedRecordsNeverDamagesTheDocument) { Run(Writer::retriedAppend, 40); }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "records/registry.h"
 #include "records/zorvdoc.h"
 #include "res/texts.h"
+#include "tests/support/faultydisk.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/testprompt.h"
 
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <deque>
@@ -24,6 +28,7 @@
 
 using namespace zorv;
 using zorv::test::Bytes;
+using zorv::test::FaultyDisk;
 using zorv::test::ExpectedRecordBytes;
 using zorv::test::MakeRecord;
 using zorv::test::RecordingPrompt;
@@ -149,8 +154,9 @@ TEST_F(Document, AppendToAVanishedFileReturnsTheMessageInsteadOfShowingIt)
     ASSERT_TRUE(QFile::remove(path));
     doc.GetRecords()->Add(MakeRecord(0, 3));
     // The caller holds the record lock: it shows the message after releasing it.
-    EXPECT_EQ(doc.AppendLastRecord(), 33039);
+    EXPECT_EQ(doc.AppendLastRecord(), 21010);
     EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(21014)));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
 }
@@ -288,7 +294,7 @@ TEST_F(Document, DamagedFileOpensWithWhatCanBeReadAndIsNeverWritten)
         // A new record stays in the list, marked for saving, and the file is untouched.
         doc.GetRecords()->Add(MakeRecord(1, 6));
         EXPECT_EQ(doc.AppendLastRecord(), 21001);
-        EXPECT_EQ(doc.GetRecords()->m_bModified, 1);
+        EXPECT_TRUE(doc.GetRecords()->IsModified());
         doc.OnCloseDocument();
         EXPECT_EQ(ReadAll(path), c.bytes);
 
@@ -325,6 +331,243 @@ TEST_F(Document, AFileDamagedBehindTheDocumentIsNotAppendedTo)
     EXPECT_TRUE(doc.IsDamaged());
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_EQ(doc.GetRecords()->GetCount(), 3);
+}
+
+// A record of its own name, to tell the records apart in the file.
+CListDataItem Named(int nType, const char* name)
+{
+    CListDataItem r = MakeRecord(nType, 4);
+    r.m_strName = QString::fromUtf8(name);
+    return r;
+}
+
+TEST_F(Document, RecordsRefusedByAFullDiskGoIntoTheFileFirstOnceItHasRoom)
+{
+    const QString path = Path("full.qzv");
+    OpenWith(path, {0, 2});
+    const QByteArray before = ReadAll(path);
+    ListViewItems& list = *doc.GetRecords();
+    FaultyDisk disk;
+    disk.Fill();
+    const char* names[] = {"first", "second", "third"};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        list.Add(Named(n == 2 ? 3 : 0, names[n - 1]));
+        ASSERT_EQ(doc.AppendLastRecord(), 21010);
+        // Nothing half-written stays behind, and the list counts as changed.
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(list.m_nUnwritten, n);
+        EXPECT_TRUE(list.IsModified());
+        EXPECT_EQ(list.m_bModified, 0);
+        const QString text = doc.AppendMessage(21010);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadText(21011))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(": %1.").arg(n))) << text.toStdString();
+    }
+    EXPECT_GT(disk.refused, 0);
+    EXPECT_TRUE(prompt.Shown().empty());
+
+    // Room again: the next record takes the three with it, in list order.
+    disk.Free();
+    list.Add(Named(1, "fourth"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(path), FileBytes(list.m_arrListData, 0));
+    EXPECT_EQ(list.m_nUnwritten, 0);
+    EXPECT_FALSE(list.IsModified());
+    CZorvDoc reread;
+    ASSERT_TRUE(reread.OpenFile(path));
+    EXPECT_EQ(reread.GetRecords()->m_arrListData.size(), 6u);
+}
+
+TEST_F(Document, WhenTheDiskFillsInTheMiddleTheRecordsBeforeStillCount)
+{
+    const QString path = Path("half.qzv");
+    OpenWith(path, {0});
+    ListViewItems& list = *doc.GetRecords();
+    FaultyDisk disk;
+    disk.Fill();
+    list.Add(Named(0, "A"));
+    ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    list.Add(Named(4, "B"));
+    ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    const CListDataItem first = list.m_arrListData[0], a = list.m_arrListData[1];
+
+    // Room for A and half of B: A is written and counted, B and C wait.
+    disk.room = ExpectedRecordBytes(a).size() + ExpectedRecordBytes(list.m_arrListData[2]).size() / 2;
+    list.Add(Named(0, "C"));
+    ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    EXPECT_EQ(ReadAll(path), FileBytes({first, a}, 0));
+    EXPECT_EQ(list.m_nUnwritten, 2);
+    EXPECT_TRUE(doc.AppendMessage(21010).contains(QStringLiteral(": 2.")));
+
+    disk.Free();
+    list.Add(Named(0, "D"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(path), FileBytes(list.m_arrListData, 0));
+    EXPECT_FALSE(list.IsModified());
+}
+
+TEST_F(Document, ARefusedAppendSaysWhyInBothLanguagesAndLeavesTheFileAsItWas)
+{
+    enum Step { open, sync, inPlace };
+    const struct {
+        const char* name;
+        Step step;
+        int nError;
+        int nReason; // 0: the system's own text
+    } cases[] = {
+        {"read-only disk", open, EROFS, 21012},
+        {"no permission", open, EACCES, 21013},
+        {"not permitted", open, EPERM, 21013},
+        {"quota exceeded", open, EDQUOT, 21011},
+        {"sync finds the disk full", sync, ENOSPC, 21011},
+        {"sync fails", sync, EIO, 21015},
+        {"the count cannot be patched", inPlace, EIO, 21015},
+        {"something else", open, EFBIG, 0},
+    };
+    int nFile = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromLatin1("f%1.qzv").arg(++nFile));
+        OpenWith(path, {0, 4});
+        const QByteArray before = ReadAll(path);
+        {
+            FaultyDisk disk;
+            (c.step == open ? disk.openError : c.step == sync ? disk.syncError : disk.inPlaceError) = c.nError;
+            doc.GetRecords()->Add(Named(0, "refused"));
+            ASSERT_EQ(doc.AppendLastRecord(), 21010);
+            EXPECT_GT(disk.refused, 0);
+        }
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(doc.GetRecords()->m_nUnwritten, 1);
+        for (bool bRussian : {false, true}) {
+            SetTextLanguageRussian(bRussian);
+            const QString text = doc.AppendMessage(21010);
+            SetTextLanguageRussian(false);
+            EXPECT_TRUE(text.startsWith(LoadText(21010, bRussian).section('\n', 0, 0))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path)));
+            const QString reason = c.nReason ? LoadText(c.nReason, bRussian) : qt_error_string(c.nError);
+            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        }
+        // Once the disk takes writes the record follows into the file.
+        doc.GetRecords()->Add(Named(0, "next"));
+        ASSERT_EQ(doc.AppendLastRecord(), 0);
+        EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 0));
+    }
+}
+
+TEST_F(Document, AReadOnlyFileKeepsItsRecordsInTheListUntilItCanBeWritten)
+{
+    const QString path = Path("locked.qzv");
+    OpenWith(path, {0});
+    const QByteArray before = ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // The superuser writes read-only files: the disk refuses for it then.
+    std::optional<FaultyDisk> disk;
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        disk.emplace().openError = EACCES;
+    doc.GetRecords()->Add(Named(0, "kept"));
+    ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(21013)));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(doc.GetRecords()->IsModified());
+
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    disk.reset();
+    doc.GetRecords()->Add(Named(0, "after"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 0));
+    EXPECT_FALSE(doc.GetRecords()->IsModified());
+}
+
+TEST_F(Document, WaitingRecordsThatAreDeletedOrEditedReachTheFileAsTheListHoldsThem)
+{
+    const QString path = Path("edits.qzv");
+    ASSERT_TRUE(doc.OpenFile(path));
+    ListViewItems& list = *doc.GetRecords();
+    for (const char* name : {"R0", "R1"}) {
+        list.Add(Named(0, name));
+        ASSERT_EQ(doc.AppendLastRecord(), 0);
+    }
+    const CListDataItem r0 = list.m_arrListData[0], r1 = list.m_arrListData[1];
+    FaultyDisk disk;
+    disk.Fill();
+    for (const char* name : {"W1", "W2", "W3"}) {
+        list.Add(Named(0, name));
+        ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    }
+    // A written record deleted stays in the file; a waiting one deleted is gone;
+    // a waiting one edited is written as edited.
+    ASSERT_TRUE(list.RemoveAt(0));
+    EXPECT_EQ(list.m_nUnwritten, 3);
+    ASSERT_TRUE(list.RemoveAt(2)); // W2
+    EXPECT_EQ(list.m_nUnwritten, 2);
+    list.GetAt(2)->m_strName = QStringLiteral("W3 edited");
+    const CListDataItem w1 = *list.GetAt(1), w3 = *list.GetAt(2);
+
+    disk.Free();
+    list.Add(Named(0, "N"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(path), FileBytes({r0, r1, w1, w3, list.m_arrListData.back()}, 0));
+    // The deletions still ask to be saved.
+    EXPECT_TRUE(list.IsModified());
+    EXPECT_EQ(list.m_nUnwritten, 0);
+}
+
+TEST_F(Document, SaveWritesTheWaitingRecordsOnceAndAFailedSaveKeepsThemWaiting)
+{
+    // No temporary file fits beside this name: saving it in place always fails.
+    const QString path = Path(QString(248, QLatin1Char('n')) + ".qzv");
+    OpenWith(path, {0});
+    const QByteArray before = ReadAll(path);
+    ListViewItems& list = *doc.GetRecords();
+    FaultyDisk disk;
+    disk.Fill();
+    for (const char* name : {"A", "B"}) {
+        list.Add(Named(0, name));
+        ASSERT_EQ(doc.AppendLastRecord(), 21010);
+    }
+    disk.Free();
+    EXPECT_FALSE(doc.Save());
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(list.m_nUnwritten, 2);
+
+    // Save As writes them with the rest; the records then belong to that file,
+    // and the next one is appended there alone.
+    const QString other = Path("moved.qzv");
+    dialogs.answers = {other};
+    doc.OnFileSaveAs();
+    ASSERT_EQ(doc.GetPathName().toStdString(), other.toStdString());
+    EXPECT_EQ(list.m_nUnwritten, 0);
+    EXPECT_FALSE(list.IsModified());
+    list.Add(Named(0, "C"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(other), FileBytes(list.m_arrListData, list.m_nCurrent));
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(Document, WaitingRecordsAreAskedAboutAndStayWithTheirDocument)
+{
+    const QString first = Path("first.qzv"), second = Path("second.qzv");
+    OpenWith(first, {0});
+    const QByteArray before = ReadAll(first);
+    FaultyDisk disk;
+    disk.Fill();
+    doc.GetRecords()->Add(Named(0, "waiting"));
+    ASSERT_EQ(doc.AppendLastRecord(), 21010);
+
+    // Not saved on No: the other document opens without them.
+    prompt.Answer(IDNO);
+    ASSERT_TRUE(doc.OpenDocument(second));
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{32910});
+    EXPECT_FALSE(doc.GetRecords()->IsModified());
+    disk.Free();
+    doc.GetRecords()->Add(Named(0, "new"));
+    ASSERT_EQ(doc.AppendLastRecord(), 0);
+    EXPECT_EQ(ReadAll(second), FileBytes(doc.GetRecords()->m_arrListData, 0));
+    EXPECT_EQ(doc.GetRecords()->m_arrListData.size(), 1u);
+    EXPECT_EQ(ReadAll(first), before);
 }
 
 TEST_F(Document, CloseWritesTheCurrentRowOnlyWhenThereIsSomethingToWrite)
@@ -403,6 +646,15 @@ TEST_F(Document, CheckedRecordsAreAppendedToAnotherFile)
     dialogs.answers = {Path("src.qzv/into.qzv")};
     doc.OnSaveCheckedRecords();
     EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+
+    // Nor is a full disk, and a new file it refused does not stay behind.
+    prompt.Clear();
+    FaultyDisk disk;
+    disk.Fill();
+    dialogs.answers = {Path("never.qzv")};
+    doc.OnSaveCheckedRecords();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_FALSE(QFile::exists(Path("never.qzv")));
 }
 
 // "%.3f" in the C locale, written before the test switches locales.
