@@ -38,6 +38,35 @@ class CRowColorDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (!(o.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        // The style draws the check mark in the row's text colour, white on
+        // the dark rows, pale in the light box; the box is drawn again as on
+        // a plain row: a dark mark in a light box, whatever the row's colour.
+        const QWidget* widget = o.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem box = o;
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, widget);
+        box.palette = option.palette;
+        box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off |
+                       QStyle::State_NoChange);
+        switch (o.checkState) {
+        case Qt::Unchecked: box.state |= QStyle::State_Off; break;
+        case Qt::PartiallyChecked: box.state |= QStyle::State_NoChange; break;
+        case Qt::Checked: box.state |= QStyle::State_On; break;
+        }
+        painter->save();
+        if (o.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(box.rect, o.backgroundBrush);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        painter->restore();
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
