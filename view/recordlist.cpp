@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -325,7 +326,34 @@ CRecordListCtrl::CRecordListCtrl(CRecordListModel* pModel, QWidget* parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setTextElideMode(Qt::ElideRight);
     for (int c = 0; c < CRecordListModel::COL_COUNT; ++c)
-        horizontalHeader()->resizeSection(c, kColumns[c].nWidth);
+        horizontalHeader()->resizeSection(c, ColumnWidth(c));
+}
+
+int CRecordListCtrl::ColumnWidth(int nColumn) const
+{
+    // The widths are those of a font whose digits are 6 pixels wide; a wider
+    // font widens them alike. No column is narrower than its title, and the
+    // date column holds a whole date and time.
+    const QFontMetrics fm = fontMetrics();
+    const double scale = std::max(1.0, fm.horizontalAdvance(QLatin1Char('0')) / 6.0);
+    int width = std::max(static_cast<int>(kColumns[nColumn].nWidth * scale),
+                         horizontalHeader()->sectionSizeHint(nColumn));
+    if (nColumn == CRecordListModel::COL_DATE) {
+        QChar widest = QLatin1Char('0');
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+                widest = QChar(d);
+        QStyleOptionViewItem o;
+        o.initFrom(this);
+        o.features = QStyleOptionViewItem::HasDisplay;
+        o.text = QStringLiteral("00.00.0000 00:00:00").replace(QLatin1Char('0'), widest);
+        o.font = font();
+        o.fontMetrics = fm;
+        o.displayAlignment = kColumns[nColumn].align | Qt::AlignVCenter;
+        const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), this).width();
+        width = std::max(width, cell + (showGrid() ? 1 : 0));
+    }
+    return width;
 }
 
 std::vector<int> CRecordListCtrl::SelectedRows() const

@@ -1,7 +1,7 @@
-// The record list (row texts, check boxes on every row colour, colour
-// slots through selection, growth, deletion and reload), the splitter, the
-// display commands with their check marks, the status-bar panes and the slope
-// dialog.
+// The record list (row texts, check boxes on every row colour, column widths,
+// colour slots through selection, growth, deletion and reload), the splitter,
+// the display commands with their check marks, the status-bar panes and the
+// slope dialog.
 #include "records/listviewitems.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,6 +216,33 @@ TEST(RecordListTest, CheckBoxesReadOnEveryRowColour)
             h.List().GetAt(k)->m_bChecked = 0;
         list->Model()->SetRowCount(12);
         SaveForReview(list->grab().toImage(), QString("view_list_colours_%1").arg(bRussian ? "ru" : "en"));
+    }
+    SetTextLanguageRussian(false);
+}
+
+// Each column at least as wide as the list's font needs for its title, and
+// the date column for a whole date and time, in both languages; never
+// narrower than the widths the list was laid out for.
+TEST(RecordListTest, ColumnsShowTheirTitlesAndAWholeDate)
+{
+    const int laidOut[CRecordListModel::COL_COUNT] = {120, 120, 60, 30, 60, 100, 60};
+    for (const bool bRussian : {false, true}) {
+        SetTextLanguageRussian(bRussian);
+        ViewHost h;
+        CListDataItem r = MakeAggregation(RECORD_MEASUREMENT, 100, 0);
+        r.m_timeRecord = {23, 58, 58, 28, 12, 2026};
+        h.Add(r);
+        CRecordListCtrl* list = h.m_view->GetListCtrl();
+        QHeaderView* header = list->horizontalHeader();
+        for (int c = 0; c < CRecordListModel::COL_COUNT; ++c) {
+            SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+            EXPECT_GE(list->columnWidth(c), laidOut[c]);
+        }
+        // What the table itself finds its date cells need.
+        const QAbstractItemView* view = list;
+        EXPECT_GE(list->columnWidth(CRecordListModel::COL_DATE), view->sizeHintForColumn(CRecordListModel::COL_DATE))
+            << bRussian;
     }
     SetTextLanguageRussian(false);
 }
