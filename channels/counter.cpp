@@ -25,6 +25,7 @@ enum : int {
 
 // Not a number and infinity count as zero in the tests of a result.
 bool IsZeroResult(double v) { return !std::isfinite(v) || v == 0.0; }
+bool IsPositiveResult(double v) { return std::isfinite(v) && v > 0.0; }
 
 } // namespace
 
@@ -82,12 +83,18 @@ bool CounterValuesOf(int nCoef, const CounterPhaseMeans& za, const CounterPhaseM
     if (IsZeroResult(q))
         return false;
     const double d = q * q - kZaShare * za.dFluct * za.dFluct;
-    if (IsZeroResult(d))
+    // A PRP that fluctuates no more than the ZA's share of the cuvette has
+    // no platelets to count.
+    if (!IsPositiveResult(d))
         return false;
     const double e = std::log(za.dLevel / prp.dLevel);
+    const double c = nCoef * e * e * kCounterScale / d;
+    // No light lost, or a coefficient of 0 or below.
+    if (!IsPositiveResult(c))
+        return false;
     v.dExtinction = e;
     v.dDenominator = d;
-    v.dConcentration = nCoef * e * e * kCounterScale / d;
+    v.dConcentration = c;
     // The variance can come out a hair below zero from rounding.
     v.dStdDev = 100 * std::sqrt(std::max(0.0, prp.dFluct2 - q * q)) * (q / d);
     return true;

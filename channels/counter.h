@@ -116,8 +116,9 @@ struct CounterValues {
     double dDenominator = 0;
 };
 
-// The results of a run; false for "Data Error": the PRP fluctuation or the
-// denominator is zero or not a finite number.
+// The results of a run; false for "Data Error": the PRP fluctuation is zero
+// or not a finite number, or the denominator or the concentration is zero,
+// below zero or not a finite number.
 bool CounterValuesOf(int nCoef, const CounterPhaseMeans& za, const CounterPhaseMeans& prp, CounterValues& v);
 
 // The parameter block of a type-2 record.

@@ -228,7 +228,7 @@ void TakeChannelCurves(CMeasurementEngine& e, int ch, int nMaxPoints, CListDataI
 void StampProcedureRecord(CListDataItem& item, CSettingsStore& store, int nChannel)
 {
     const QDateTime now = Clock().CurrentDateTime();
-    item.m_strDate = LocaleDateTimeText(now);
+    item.m_strDate = RecordDateText(now);
     RecordTime& t = item.m_timeRecord;
     t.hour = static_cast<uint8_t>(now.time().hour());
     t.minute = static_cast<uint8_t>(now.time().minute());

@@ -3,6 +3,7 @@
 #include "lib/clock.h"
 #include "lib/parsenumber.h"
 #include "records/registry.h"
+#include "res/texts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,6 +16,14 @@ namespace zorv {
 CSettingsStore g_settings;
 
 // The user's own locale, whatever the language of the program's texts.
+QString RecordDateText(const QDateTime& dt)
+{
+    // Always the C locale's digits and AM/PM; the machine's locale must not
+    // change how a record's date reads or how long its date part is.
+    return QLocale::c().toString(dt, IsTextLanguageRussian() ? QStringLiteral("dd.MM.yyyy HH:mm:ss")
+                                                             : QStringLiteral("MM/dd/yyyy h:mm:ss AP"));
+}
+
 QString LocaleDateTimeText(const QDateTime& dt)
 {
     const QLocale loc = QLocale::system();

@@ -51,8 +51,12 @@ inline constexpr ProfileKey SecondSlopeHalfInterval{"Willebrand", "Second_slope_
 inline constexpr ProfileKey CounterCoef{"Counter", "counter_coef_%d", 0};       // 0: none, take the instrument's
 } // namespace profile
 
-// A date and time in the user's locale, date and time as the calibration
-// text and the record date show them.
+// A record's date and time in the form of the program's language, whatever
+// the machine's locale: "16.12.2026 16:46:59" in Russian, "12/16/2026
+// 4:46:59 PM" in English; the first ten characters are the date.
+QString RecordDateText(const QDateTime& dt);
+// A date and time in the user's locale, as the water-calibration text shows
+// them.
 QString LocaleDateTimeText(const QDateTime& dt);
 
 class CSettingsStore {

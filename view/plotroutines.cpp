@@ -462,11 +462,16 @@ bool MergesPixelColumns(const QPainter& dc)
 QPen MakePen(const QColor& c, int nWidth)
 {
     QPen pen(c);
-    pen.setWidth(std::max(1, nWidth));
     if (nWidth > 1) {
+        pen.setWidth(nWidth);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     } else {
+        // The thinnest line of the device: one dot of a 600-dpi printer
+        // would shrink to a faint trace in a preview or a PDF viewer. Width 0
+        // is cosmetic and goes into a PDF as its hairline.
+        pen.setWidth(0);
+        pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
     }
     return pen;
@@ -474,7 +479,8 @@ QPen MakePen(const QColor& c, int nWidth)
 
 QPen MakeDotPen()
 {
-    QPen pen(Qt::black, 1, Qt::DotLine, Qt::FlatCap);
+    QPen pen(Qt::black, 0, Qt::DotLine, Qt::FlatCap);
+    pen.setCosmetic(true);
     return pen;
 }
 

@@ -184,8 +184,10 @@ void MergePixelColumns(std::vector<QPoint>& poly);
 // printers, without scaling.
 bool MergesPixelColumns(const QPainter& dc);
 
-// Pens: width 1 leaves out a line's end point; wider pens have round caps
-// and joins.
+// Pens of a width in device dots: width 1 (or less) is the device's thinnest
+// line, a cosmetic pen that leaves out a line's end point, so that a printer
+// prints one dot and a preview or a PDF viewer shows one pixel; wider pens
+// have that width and round caps and joins. The dotted pen is of one dot.
 QPen MakePen(const QColor& c, int nWidth);
 QPen MakeDotPen();
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -37,6 +38,35 @@ bool HasDose(const CListDataItem& r) { return r.m_nType == RECORD_MEASUREMENT ||
 class CRowColorDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        if (!(o.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        // The style draws the check mark in the row's text colour, white on
+        // the dark rows, pale in the light box; the box is drawn again as on
+        // a plain row: a dark mark in a light box, whatever the row's colour.
+        const QWidget* widget = o.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem box = o;
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, widget);
+        box.palette = option.palette;
+        box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off |
+                       QStyle::State_NoChange);
+        switch (o.checkState) {
+        case Qt::Unchecked: box.state |= QStyle::State_Off; break;
+        case Qt::PartiallyChecked: box.state |= QStyle::State_NoChange; break;
+        case Qt::Checked: box.state |= QStyle::State_On; break;
+        }
+        painter->save();
+        if (o.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(box.rect, o.backgroundBrush);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -296,7 +326,34 @@ CRecordListCtrl::CRecordListCtrl(CRecordListModel* pModel, QWidget* parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setTextElideMode(Qt::ElideRight);
     for (int c = 0; c < CRecordListModel::COL_COUNT; ++c)
-        horizontalHeader()->resizeSection(c, kColumns[c].nWidth);
+        horizontalHeader()->resizeSection(c, ColumnWidth(c));
+}
+
+int CRecordListCtrl::ColumnWidth(int nColumn) const
+{
+    // The widths are those of a font whose digits are 6 pixels wide; a wider
+    // font widens them alike. No column is narrower than its title, and the
+    // date column holds a whole date and time.
+    const QFontMetrics fm = fontMetrics();
+    const double scale = std::max(1.0, fm.horizontalAdvance(QLatin1Char('0')) / 6.0);
+    int width = std::max(static_cast<int>(kColumns[nColumn].nWidth * scale),
+                         horizontalHeader()->sectionSizeHint(nColumn));
+    if (nColumn == CRecordListModel::COL_DATE) {
+        QChar widest = QLatin1Char('0');
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+                widest = QChar(d);
+        QStyleOptionViewItem o;
+        o.initFrom(this);
+        o.features = QStyleOptionViewItem::HasDisplay;
+        o.text = QStringLiteral("00.00.0000 00:00:00").replace(QLatin1Char('0'), widest);
+        o.font = font();
+        o.fontMetrics = fm;
+        o.displayAlignment = kColumns[nColumn].align | Qt::AlignVCenter;
+        const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), this).width();
+        width = std::max(width, cell + (showGrid() ? 1 : 0));
+    }
+    return width;
 }
 
 std::vector<int> CRecordListCtrl::SelectedRows() const

@@ -95,6 +95,9 @@ public:
     std::vector<int> SelectedRows() const;
     // The row of the selection mark, or -1.
     int SelectionMark() const;
+    // The width of a column in the list's font: at least its title's, and
+    // for the date a whole date and time.
+    int ColumnWidth(int nColumn) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

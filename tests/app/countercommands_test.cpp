@@ -45,6 +45,11 @@ struct Rig {
         path = sim.PlugOneChannel(0, 0x0230, QStringLiteral("1047K1"));
         sim.SetSerialNumber(path, 1047);
         sim.SetModel(path, 230);
+        // The instrument's default coefficient, 1000 x 100: a coefficient of 0
+        // counts nothing.
+        sim.SetStatusByte(path, 5, 1000 & 0xFF);
+        sim.SetStatusByte(path, 6, 1000 >> 8);
+        sim.SetStatusByte(path, 28, 100);
         g_settings.SetDeviceSerial(1047);
         g_settings.SaveWaterCalibration(0, 52000.0);
     }

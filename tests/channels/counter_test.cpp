@@ -37,8 +37,13 @@ TEST(CounterArithmetic, PhasesOfKnownLevelsGiveTheHandWorkedResults)
     } cases[] = {
         // D = 0.1^2 - 6/7 x 0.05^2 = 0.0078571; C = 1e6 x ln2^2 x 9.094952e-7 / D.
         {"plain", 2000, 50, 1000, 100, true, 2000, 0.05, 1000, 0.1, std::log(2.0), 55.614327},
-        // Both levels below 204.8 count as 204.8: q = R x L / 1000 / 204.8, E = 0.
-        {"floor", 100, 50, 150, 400, true, 204.8, 0.0244140625, 204.8, 0.29296875, 0.0, 0.0},
+        // A level below 204.8 counts as 204.8 in either phase: q = R x L / 1000 / 204.8.
+        {"ZA floored", 100, 50, 1000, 100, true, 204.8, 0.0244140625, 1000, 0.1, std::log(204.8 / 1000),
+         241.006644},
+        {"PRP floored", 2000, 50, 150, 400, true, 2000, 0.05, 204.8, 0.29296875, std::log(2000 / 204.8),
+         56.438655},
+        // Both floored: no light was lost, so there is nothing to count.
+        {"both floored", 100, 50, 150, 400, false},
         {"PRP radius not a number", 2000, 50, 1000, kNaN, false},
         {"ZA light not a number", kNaN, 50, 1000, 100, false},
     };
@@ -64,6 +69,8 @@ TEST(CounterArithmetic, PhasesOfKnownLevelsGiveTheHandWorkedResults)
     }
 }
 
+// A count is a positive number or a "Data Error": the results dialog, the
+// record and the print list never get a concentration of zero or below.
 TEST(CounterArithmetic, ResultsFromMeans)
 {
     struct Case {
@@ -71,24 +78,35 @@ TEST(CounterArithmetic, ResultsFromMeans)
         CounterPhaseMeans za, prp;
         bool ok;
         double concentration = 0, stdDev = 0;
+        int coef = 1000000;
     } cases[] = {
         // S = 100 x sqrt(0.0101 - 0.01) x 0.1 / 0.0078571 = 12.7273.
         {"spread", {2000, 0.05, 0}, {1000, 0.1, 0.0101}, true, 55.614327, 12.727273},
-        // D = 0.01 - 6/7 x 0.04 < 0: a negative concentration, no refusal.
-        {"negative D", {2000, 0.2, 0}, {1000, 0.1, 0.01}, true, -17.992870, 0.0},
         // A variance a hair below zero from rounding gives S = 0.
         {"variance below zero", {2000, 0.05, 0}, {1000, 0.1, 0.1 * 0.1 - 1e-18}, true, 55.614327, 0.0},
+        // D = 0.01 - 6/7 x 0.04 < 0: a PRP that fluctuates less than the ZA.
+        {"negative D", {2000, 0.2, 0}, {1000, 0.1, 0.01}, false},
+        {"barely negative D", {2000, 0.1 / std::sqrt(kZaShare) * (1 + 1e-12), 0}, {1000, 0.1, 0.01}, false},
         {"zero D", {2000, 0, 0}, {1000, 1e-200, 0}, false},
+        // D = 1e-9: a huge count, but a count.
+        {"tiny positive D", {2000, 0, 0}, {1000, std::sqrt(1e-9), 1e-9}, true,
+         1e6 * std::log(2.0) * std::log(2.0) * kCounterScale / 1e-9, 0.0},
+        // So small that the count overflows.
+        {"D too small to divide by", {2000, 0, 0}, {1000, 1e-160, 0}, false},
         {"D not a number", {2000, kNaN, 0}, {1000, 0.1, 0.01}, false},
         {"infinite PRP fluctuation", {2000, 0.05, 0}, {1000, kInf, kInf}, false},
         {"zero PRP fluctuation", {2000, 0.05, 0}, {1000, 0.0, 0.0}, false},
+        {"coefficient 0", {2000, 0.05, 0}, {1000, 0.1, 0.0101}, false, 0, 0, 0},
+        // A calibration from a negative pair.
+        {"negative coefficient", {2000, 0.05, 0}, {1000, 0.1, 0.0101}, false, 0, 0, -1000000},
+        {"no light lost", {1000, 0.05, 0}, {1000, 0.1, 0.0101}, false},
     };
     for (const Case& c : cases) {
         CounterValues v;
-        ASSERT_EQ(CounterValuesOf(1000000, c.za, c.prp, v), c.ok) << c.name;
+        ASSERT_EQ(CounterValuesOf(c.coef, c.za, c.prp, v), c.ok) << c.name;
         if (!c.ok)
             continue;
-        EXPECT_NEAR(v.dConcentration, c.concentration, 1e-5) << c.name;
+        EXPECT_NEAR(v.dConcentration, c.concentration, 1e-5 * std::max(1.0, c.concentration)) << c.name;
         EXPECT_NEAR(v.dStdDev, c.stdDev, 1e-5) << c.name;
         EXPECT_FALSE(std::isnan(v.dStdDev)) << c.name;
         EXPECT_DOUBLE_EQ(v.dExtinction, std::log(2.0)) << c.name;

@@ -3,7 +3,8 @@
 // answers the boxes, waits and dialogs that the run shows through the bridge.
 // A whole run with the light changed as PRP goes in, the record added on the
 // user-interface thread and read back from the file, the stirrer commands in
-// order and the beep; Cancel at each step; no data; no water calibration.
+// order and the beep; Cancel at each step; no data or no count; no water
+// calibration.
 #include "channels/counter.h"
 #include "channels/guibridge.h"
 #include "channels/procedurerun.h"
@@ -250,24 +251,46 @@ TEST_F(CounterRun, CancelAtEachStepSavesNothing)
         EXPECT_EQ(RunCounter(c.answers), c.shown);
         EXPECT_EQ(MessageBeepCount() - nBeeps, c.nBeeps);
         // The speed found at the start (none reported: the stored default).
-        EXPECT_EQ(StirrerCommands(sim.Written(path)),
-                  (std::vector<std::string>{"speed 8", "stirrer on", "speed 8", "stirrer off"}));
+        if (!c.answers.bUnplugWithPrp)
+            EXPECT_EQ(StirrerCommands(sim.Written(path)),
+                      (std::vector<std::string>{"speed 8", "stirrer on", "speed 8", "stirrer off"}));
         EXPECT_TRUE(spy.counts.empty());
         EXPECT_TRUE(ReadBack().empty());
         EXPECT_TRUE(counter->m_arrResults.empty());
     }
 }
 
-TEST_F(CounterRun, NoNewDataIsADataError)
+// "Data Error" with its beep, the stirrer put back, no results dialog and
+// nothing saved.
+TEST_F(CounterRun, NoDataOrNoCountIsADataError)
 {
-    // Unplugged as PRP goes in: no new points, so no result from the ZA's.
     CalibrateWithWater();
-    Answers unplugged;
-    unplugged.bUnplugWithPrp = true;
-    EXPECT_EQ(RunCounter(unplugged), (std::vector<QString>{kInsertZa, kTestingZa, kAddPrp, kCalculating, kDataError}));
-    EXPECT_EQ(MessageBeepCount() - nBeeps, 1);
-    EXPECT_TRUE(ReadBack().empty());
-    EXPECT_TRUE(counter->m_arrResults.empty());
+    const struct Case {
+        const char* name;
+        Answers answers;
+        int nStoredCoef; // "counter_coef_0"; 0: the instrument's
+    } cases[] = {
+        // The PRP fluctuates less than the ZA's share: the denominator is below zero.
+        {"weak PRP signal", {.za = {45000, 40}, .prp = {30000, 20}}, 0},
+        // A calibration with a negative pair turns every count negative.
+        {"negative coefficient", {}, -100000},
+        // No new points after the ZA's, so no result from them; the last, as
+        // the instrument stays unplugged.
+        {"unplugged as PRP goes in", {.bUnplugWithPrp = true}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.WriteDeviceProfileInt(profile::CounterCoef, 0, c.nStoredCoef);
+        EXPECT_EQ(RunCounter(c.answers),
+                  (std::vector<QString>{kInsertZa, kTestingZa, kAddPrp, kCalculating, kDataError}));
+        EXPECT_EQ(MessageBeepCount() - nBeeps, 1);
+        if (!c.answers.bUnplugWithPrp)
+            EXPECT_EQ(StirrerCommands(sim.Written(path)),
+                      (std::vector<std::string>{"speed 8", "stirrer on", "speed 8", "stirrer off"}));
+        EXPECT_TRUE(spy.counts.empty());
+        EXPECT_TRUE(ReadBack().empty());
+        EXPECT_TRUE(counter->m_arrResults.empty());
+    }
 }
 
 TEST_F(CounterRun, WithoutWaterCalibrationTheStirrerIsLeftAlone)

@@ -250,7 +250,8 @@ TEST_F(CuvetteController, StirringCheckPointOneSignalStopAtLengthAndSave)
     EXPECT_EQ(r.m_timeRecord, (RecordTime{uint8_t(now.time().hour()), uint8_t(now.time().minute()),
                                           uint8_t(now.time().second()), 15, 1, 2026}));
     EXPECT_EQ(r.m_timeCalibration, (RecordTime{10, 0, 0, 15, 1, 2026}));
-    EXPECT_EQ(r.m_strDate, LocaleDateTimeText(now));
+    EXPECT_EQ(r.m_strDate, RecordDateText(now));
+    EXPECT_EQ(r.m_strDate.left(10), IsTextLanguageRussian() ? "15.01.2026" : "01/15/2026");
     // Reset under the record lock, then the stirrer goes off and the window asks to close.
     EXPECT_EQ(engine.log, [&] {
         Log l = before;

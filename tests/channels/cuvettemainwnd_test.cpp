@@ -297,7 +297,7 @@ TEST_F(ChannelWindowRoad, CalibrateStartRecordAndSaveAMeasurement)
     const QDateTime recorded(QDate(2026, 1, 15),
                              QTime(r.m_timeRecord.hour, r.m_timeRecord.minute, r.m_timeRecord.second));
     EXPECT_LE(std::abs(recorded.secsTo(saved)), 1);
-    EXPECT_EQ(r.m_strDate, LocaleDateTimeText(recorded));
+    EXPECT_EQ(r.m_strDate, RecordDateText(recorded));
     int32_t year = 0;
     uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
     ASSERT_TRUE(settings.GetWaterCalibrationDate(kChannel, year, month, day, hour, minute, second));

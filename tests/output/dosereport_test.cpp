@@ -4,6 +4,7 @@
 #include "output/dosereport.h"
 #include "output/dosereportdlg.h"
 #include "records/listviewitems.h"
+#include "records/settingsstore.h"
 #include "res/texts.h"
 #include "tests/output/outputtestsupport.h"
 #include "view/curveparams.h"
@@ -79,6 +80,15 @@ struct ReportCase {
     }
 };
 
+// Each record dated as the program dates it, an hour apart on 16 December 2026.
+void DateAsRecorded(ReportCase& c, bool bRussian)
+{
+    SetTextLanguageRussian(bRussian);
+    for (size_t k = 0; k < c.records.size(); ++k)
+        c.records[k].m_strDate = RecordDateText(QDateTime(QDate(2026, 12, 16), QTime(8 + int(k), 5, 0)));
+    SetTextLanguageRussian(true);
+}
+
 std::vector<QByteArray> Bytes(std::initializer_list<const char*> lines)
 {
     std::vector<QByteArray> out;
@@ -110,6 +120,10 @@ TEST(DoseReport, ReportTextLinesInTheAnsiCodePage)
          [](std::vector<QByteArray>& e) { e[0] = "\xD4\xE0\xEC\xE8\xEB\xE8\xFF \xC8.\xCE.\r\n"; }},
         {"another day", [](ReportCase& c) { c.records[1].m_strDate = "17.12.2026 08:30:05"; },
          [](std::vector<QByteArray>& e) { e[1] = "\xC4\xC4.\xCC\xCC.\xC3\xC3\xC3\xC3\r\n"; }},
+        // The dates as the program writes them, in either language, begin with the day.
+        {"dated by the program", [](ReportCase& c) { DateAsRecorded(c, true); }, [](std::vector<QByteArray>&) {}},
+        {"dated by the program in English", [](ReportCase& c) { DateAsRecorded(c, false); },
+         [](std::vector<QByteArray>& e) { e[1] = "12/16/2026\r\n"; }},
         {"norm time past the curve", [](ReportCase& c) { c.bPastCurve = true; },
          [](std::vector<QByteArray>& e) { e[15] = e[18] = "-\r\n"; }},
         {"light for dose 1", [](ReportCase& c) { c.doses[1].nGraph = REPORT_GRAPH_LIGHT; },

@@ -225,6 +225,78 @@ TEST(ViewOutput, PreviewRendersTheWholeJobFromPageOneOnEveryRequest)
     EXPECT_EQ(text.count(QRegularExpression("ADP 39\\b")), 1);
 }
 
+// The pixels of a picture in a curve's own colour, at full strength.
+int FullColourPixels(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) < 64 && std::abs(p.green() - colour.green()) < 64 &&
+                std::abs(p.blue() - colour.blue()) < 64)
+                ++n;
+        }
+    return n;
+}
+
+// At the thinnest line the curves print one printer dot wide, and show in a
+// PDF viewer and in the preview one screen pixel wide in their full colour,
+// like the grid, not as faint hairlines; a thicker line keeps its width.
+TEST(ViewOutput, CurvesAtTheThinnestLineShowInFullColourInThePdfAndThePreview)
+{
+    // Blue and red; the dark green between them is too near black to tell.
+    const QColor first = CurveColor(1), third = CurveColor(3);
+    for (const bool bRussian : {false, true}) {
+        SetTextLanguageRussian(bRussian);
+        const QString lang = bRussian ? "ru" : "en";
+        OutputHost host(3);
+        host.Select({0, 1, 2});
+        PrintSettings s;
+        s.m_nColorMode = COLOR_COLORED;
+        s.m_nGraphMode = GRAPH_BOTH;
+        s.m_strSubtitle = "&N";
+        for (const int nThickness : {0, 10, 100}) {
+            SCOPED_TRACE(lang.toStdString() + " thickness " + std::to_string(nThickness));
+            s.m_nThickness = nThickness;
+            host.UsePrintSettings(s);
+            // A screen's 96 dots an inch, and a page about as wide as a window.
+            const QByteArray pdf = PrintToPdf(host.View());
+            for (const int nDpi : {96, 72}) {
+                const std::vector<QImage> pages = RenderPdf(pdf, nDpi);
+                ASSERT_EQ(pages.size(), 1u);
+                // Two graphs of each curve, some hundred pixels long each; a
+                // faint trace has next to none.
+                EXPECT_GT(FullColourPixels(pages[0], first), 200) << nDpi;
+                EXPECT_GT(FullColourPixels(pages[0], third), 200) << nDpi;
+                SaveForReview(pages[0], QString("print_curves_%1_%2_%3dpi").arg(lang).arg(nThickness).arg(nDpi));
+            }
+        }
+        s.m_nThickness = 0;
+        host.UsePrintSettings(s);
+        ModalAnswerer answer([&](QWidget* w) {
+            auto* dlg = qobject_cast<QPrintPreviewDialog*>(w);
+            auto* preview = dlg ? dlg->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!preview)
+                return;
+            dlg->resize(900, 1000);
+            preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+            QImage fit = dlg->grab().toImage();
+            preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            preview->setZoomFactor(1.0);
+            QImage full = dlg->grab().toImage();
+            EXPECT_GT(FullColourPixels(fit, first), 200);
+            EXPECT_GT(FullColourPixels(fit, third), 200);
+            EXPECT_GT(FullColourPixels(full, first), 200);
+            EXPECT_GT(FullColourPixels(full, third), 200);
+            SaveForReview(fit, "print_preview_width_" + lang);
+            SaveForReview(full, "print_preview_100_" + lang);
+        });
+        host.View().OnFilePrintPreview();
+        EXPECT_EQ(answer.shown, QStringList{"QPrintPreviewDialog"});
+    }
+    SetTextLanguageRussian(false);
+}
+
 // The curve pictures of long records on vector devices against every vertex
 // drawn: much smaller files, the same picture.
 TEST(ViewOutput, LongRecordsPrintAndExportAsMergedColumnsThatLookTheSame)

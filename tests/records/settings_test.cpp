@@ -1,12 +1,15 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
+#include "res/texts.h"
 #include "tests/support/testclock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -381,6 +384,62 @@ TEST_F(SettingsTest, NumbersAreWrittenWithAPointUnderACommaLocale)
     QLocale::setDefault(qtBefore);
     if (!bCommaLocale)
         GTEST_SKIP() << "no C library locale with a decimal comma here; the Qt locale part ran";
+}
+
+// A record's date is written in the form of the program's language with its
+// date in the first ten characters, whatever locale the machine is set to;
+// only the water-calibration text follows the machine. The system locale is
+// read once per process, so each locale runs in a child of this test.
+TEST(RecordDateTest, InTheProgramsLanguageWhateverTheMachinesLocale)
+{
+    const QString childLocale = qEnvironmentVariable("ZORV_TEST_DATE_LOCALE");
+    if (!childLocale.isEmpty()) {
+        // The machine's locale is really in effect.
+        EXPECT_EQ(QLocale::system().name().toStdString(), childLocale.section(QLatin1Char('.'), 0, 0).toStdString());
+        const QDate day(2026, 12, 16);
+        const struct {
+            QTime time;
+            const char *russian, *english;
+        } cases[] = {
+            {QTime(16, 46, 59), "16.12.2026 16:46:59", "12/16/2026 4:46:59 PM"},
+            {QTime(9, 5, 7), "16.12.2026 09:05:07", "12/16/2026 9:05:07 AM"},
+            {QTime(0, 0, 0), "16.12.2026 00:00:00", "12/16/2026 12:00:00 AM"},
+            {QTime(12, 30, 0), "16.12.2026 12:30:00", "12/16/2026 12:30:00 PM"},
+        };
+        for (const auto& c : cases) {
+            SetTextLanguageRussian(true);
+            EXPECT_EQ(RecordDateText(QDateTime(day, c.time)).toStdString(), c.russian);
+            SetTextLanguageRussian(false);
+            EXPECT_EQ(RecordDateText(QDateTime(day, c.time)).toStdString(), c.english);
+        }
+        SetTextLanguageRussian(true);
+        EXPECT_EQ(RecordDateText(QDateTime(QDate(2026, 3, 5), QTime(8, 0, 0))).left(10).toStdString(), "05.03.2026");
+        SetTextLanguageRussian(false);
+        EXPECT_EQ(RecordDateText(QDateTime(QDate(2026, 3, 5), QTime(8, 0, 0))).left(10).toStdString(), "03/05/2026");
+        const QString machineDate = QLocale::system().toString(day, QLocale::ShortFormat);
+        EXPECT_TRUE(LocaleDateTimeText(QDateTime(day, QTime(16, 46, 59))).startsWith(machineDate + u' '))
+            << LocaleDateTimeText(QDateTime(day, QTime(16, 46, 59))).toStdString();
+        return;
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString self = QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name());
+    // German writes "16.12.26"; the C locale "16 Dec 2026"; Britain "16/12/2026".
+    for (const char* locale : {"de_DE.UTF-8", "C", "en_GB.UTF-8", "en_US.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
+            env.insert(QString::fromLatin1(name), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("ZORV_TEST_DATE_LOCALE"), QString::fromLatin1(locale));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + self});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    }
 }
 
 } // namespace

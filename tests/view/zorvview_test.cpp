@@ -1,6 +1,7 @@
-// The record list (row texts, check boxes, colour slots through selection,
-// growth, deletion and reload), the splitter, the display commands with their
-// check marks, the status-bar panes and the slope dialog.
+// The record list (row texts, check boxes on every row colour, column widths,
+// colour slots through selection, growth, deletion and reload), the splitter,
+// the display commands with their check marks, the status-bar panes and the
+// slope dialog.
 #include "records/listviewitems.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
@@ -13,12 +14,16 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -151,6 +156,95 @@ TEST(RecordListTest, ColoursAndCheckBoxesOfTheRows)
     }
     EXPECT_EQ(h.List().GetAt(4)->m_bChecked, 1);
     SaveForReview(h.m_view->grab().toImage(), "view_list");
+}
+
+// The check box of a row, where the list's style puts it.
+QRect CheckBoxRect(CRecordListCtrl* list, int nRow)
+{
+    QStyleOptionViewItem o;
+    o.initFrom(list);
+    o.rect = list->visualRect(list->model()->index(nRow, 0));
+    o.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    o.text = list->model()->index(nRow, 0).data().toString();
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, list);
+}
+
+// The pixels that differ clearly (by more than half the scale in a colour)
+// between two pictures of the same rectangle.
+int ClearlyDifferentPixels(const QImage& a, const QImage& b, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            const int d = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue())});
+            if (d > 128)
+                ++n;
+        }
+    return n;
+}
+
+// Checked and unchecked look clearly apart on every row: the ten curve
+// colours, the selection of an eleventh row that gets no colour, and a plain
+// row, in both languages.
+TEST(RecordListTest, CheckBoxesReadOnEveryRowColour)
+{
+    for (const bool bRussian : {false, true}) {
+        SetTextLanguageRussian(bRussian);
+        ViewHost h(2600, 500);
+        for (int k = 0; k < 12; ++k)
+            h.Add(MakeAggregation(RECORD_MEASUREMENT, 100, k));
+        h.Select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        CRecordListCtrl* list = h.m_view->GetListCtrl();
+        const auto shot = [&](bool bChecked) {
+            for (int k = 0; k < 12; ++k)
+                h.List().GetAt(k)->m_bChecked = bChecked;
+            list->Model()->SetRowCount(12);
+            return list->viewport()->grab().toImage();
+        };
+        const QImage unchecked = shot(false), checked = shot(true);
+        for (int row = 0; row < 12; ++row) {
+            const QRect box = CheckBoxRect(list, row);
+            ASSERT_FALSE(box.isEmpty());
+            // A check mark is more than a few dots.
+            EXPECT_GE(ClearlyDifferentPixels(unchecked, checked, box), box.width())
+                << "row " << row << ", colour " << h.List().GetAt(row)->m_nColorIndex;
+        }
+        // Half of them checked, for the eye.
+        for (int k = 0; k < 12; k += 2)
+            h.List().GetAt(k)->m_bChecked = 0;
+        list->Model()->SetRowCount(12);
+        SaveForReview(list->grab().toImage(), QString("view_list_colours_%1").arg(bRussian ? "ru" : "en"));
+    }
+    SetTextLanguageRussian(false);
+}
+
+// Each column at least as wide as the list's font needs for its title, and
+// the date column for a whole date and time, in both languages; never
+// narrower than the widths the list was laid out for.
+TEST(RecordListTest, ColumnsShowTheirTitlesAndAWholeDate)
+{
+    const int laidOut[CRecordListModel::COL_COUNT] = {120, 120, 60, 30, 60, 100, 60};
+    for (const bool bRussian : {false, true}) {
+        SetTextLanguageRussian(bRussian);
+        ViewHost h;
+        CListDataItem r = MakeAggregation(RECORD_MEASUREMENT, 100, 0);
+        r.m_timeRecord = {23, 58, 58, 28, 12, 2026};
+        h.Add(r);
+        CRecordListCtrl* list = h.m_view->GetListCtrl();
+        QHeaderView* header = list->horizontalHeader();
+        for (int c = 0; c < CRecordListModel::COL_COUNT; ++c) {
+            SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+            EXPECT_GE(list->columnWidth(c), laidOut[c]);
+        }
+        // What the table itself finds its date cells need.
+        const QAbstractItemView* view = list;
+        EXPECT_GE(list->columnWidth(CRecordListModel::COL_DATE), view->sizeHintForColumn(CRecordListModel::COL_DATE))
+            << bRussian;
+    }
+    SetTextLanguageRussian(false);
 }
 
 TEST(ViewTest, SplitterShareStaysWithinBounds)
