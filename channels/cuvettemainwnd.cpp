@@ -49,6 +49,7 @@ void CCuvetteMainWnd::BuildContent(IChannelWindowOwner* pOwner, int nChannel, co
     m_pOwner = pOwner;
     m_pSaveDlg = new CRecordSaveDlg(this, nChannel, m_services.pHistories);
     connect(m_pSaveDlg, &CRecordSaveDlg::AnswerPosted, this, &CCuvetteMainWnd::OnSaveAnswer);
+    m_pSaveDlg->SetDiscardCheck([this] { return m_controller.HoldsPoints(); });
     setWindowTitle(caption);
 
     m_pToolBar = new CCuvetteToolBar(this, m_services.pEngine);
