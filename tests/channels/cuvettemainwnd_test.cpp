@@ -83,6 +83,9 @@ protected:
         s.fnSerial = [this] { return e->GetSerialNumber(kChannel); };
         seq.SetWindowFactory(CuvetteMainWndFactory(s));
         StartReading(*e, path, kChannel);
+        // The program's main window, framed by the platform.
+        frame.setGeometry(300, 100, 300, 200);
+        frame.show();
     }
     void TearDown() override
     {
@@ -169,15 +172,21 @@ protected:
         EXPECT_TRUE(w->Controller().IsRecording());
         EXPECT_EQ(e->GetState(kChannel), STATE_STIRRING);
         ASSERT_NE(w->GetStirringWait(), nullptr);
+        EXPECT_TRUE(w->GetStirringWait()->isVisible());
         EXPECT_EQ(w->GetStirringWait()->GetText(), "Stirring ...");
+        EXPECT_EQ(w->GetStirringWait()->frameGeometry().topLeft(), ChannelCorner(kChannel, ChannelScreen()));
         EXPECT_EQ(w->GetToolBar()->GetButton()->text(), "Stop");
     }
     void ToCheckPoint()
     {
-        ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().NeedToDraw(); }));
-        // The wait's end is posted to the window.
+        // The stirring wait's end is posted to the window, whose frame fills
+        // the channel's quarter.
         ASSERT_TRUE(RunUntil([&] { return e->GetState(kChannel) == STATE_RECORDING; }));
         EXPECT_EQ(Wnd()->GetStirringWait(), nullptr);
+        EXPECT_TRUE(Wnd()->isVisible());
+        EXPECT_EQ(Wnd()->frameGeometry(), ChannelQuarter(kChannel, ChannelScreen()));
+        EXPECT_NE(Wnd()->geometry(), Wnd()->frameGeometry());
+        ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().NeedToDraw(); }));
     }
     void FillAndSave()
     {
