@@ -326,14 +326,11 @@ void CChannelStartSequence::OnChannelReady(int ch, int nResult)
     }
     m_occupancy.Hand(ch, ChannelUse::InitialisationWait, this, ChannelUse::ChannelWindow, pWnd);
     Keep(m_pChannelWnd[ch], pWnd);
+    // Placed while still hidden: the window shows itself in its quarter when
+    // its recording starts, after the stirring wait, which it would cover.
     // Window systems that place top-level windows themselves keep only the size.
     PlaceInChannelQuarter(m_pChannelWnd[ch].pWidget, ch, true);
     pWnd->Init(this, ch, ChannelCaption(ch));
-    if (!m_pChannelWnd[ch].IsOpen())
-        return;
-    QWidget* w = m_pChannelWnd[ch].pWidget;
-    w->show();
-    w->update();
 }
 
 void CChannelStartSequence::Keep(WindowSlot& slot, IChannelWindow* pWnd)
