@@ -9,6 +9,7 @@
 #include "res/texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -119,6 +120,54 @@ QRect ChannelScreen()
     if (QScreen* s = QGuiApplication::primaryScreen())
         return s->availableGeometry();
     return QRect(0, 0, 1024, 768);
+}
+
+QRect ClientRectInFrame(const QRect& frame, const QMargins& margins) { return frame.marginsRemoved(margins); }
+
+namespace {
+
+QMargins FrameMarginsOf(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+} // namespace
+
+QMargins ExpectedFrameMargins(const QWidget* pWnd)
+{
+    if (pWnd) {
+        const QMargins own = FrameMarginsOf(pWnd);
+        if (!own.isNull())
+            return own;
+    }
+    // Before its first showing the window system has not framed it yet: a
+    // main window of the program that it has framed stands for it.
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == pWnd || !top->isVisible() || top->windowType() != Qt::Window ||
+            (top->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        const QMargins m = FrameMarginsOf(top);
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins();
+}
+
+void PlaceInChannelQuarter(QWidget* pWnd, int nChannel, bool bFill)
+{
+    if (!pWnd)
+        return;
+    const QRect quarter = ChannelQuarter(nChannel, ChannelScreen());
+    if (bFill)
+        pWnd->resize(ClientRectInFrame(quarter, ExpectedFrameMargins(pWnd)).size());
+    // A top-level window's move() places its frame; before the first showing
+    // the window system is asked to put the frame's corner there. (A client
+    // area placed at the corner would leave the title bar of a top quarter
+    // above the screen.)
+    pWnd->move(quarter.topLeft());
 }
 
 int ChannelOfStartCommand(int nCommandId)
@@ -277,14 +326,11 @@ void CChannelStartSequence::OnChannelReady(int ch, int nResult)
     }
     m_occupancy.Hand(ch, ChannelUse::InitialisationWait, this, ChannelUse::ChannelWindow, pWnd);
     Keep(m_pChannelWnd[ch], pWnd);
-    pWnd->Init(this, ch, ChannelCaption(ch));
-    if (!m_pChannelWnd[ch].IsOpen())
-        return;
+    // Placed while still hidden: the window shows itself in its quarter when
+    // its recording starts, after the stirring wait, which it would cover.
     // Window systems that place top-level windows themselves keep only the size.
-    QWidget* w = m_pChannelWnd[ch].pWidget;
-    w->setGeometry(ChannelQuarter(ch, ChannelScreen()));
-    w->show();
-    w->update();
+    PlaceInChannelQuarter(m_pChannelWnd[ch].pWidget, ch, true);
+    pWnd->Init(this, ch, ChannelCaption(ch));
 }
 
 void CChannelStartSequence::Keep(WindowSlot& slot, IChannelWindow* pWnd)

@@ -8,6 +8,7 @@
 #include "channels/insertcuvettedlg.h"
 #include "channels/waitdlg.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -61,6 +62,16 @@ QRect ChannelQuarter(int nChannel, const QRect& screen);
 QPoint ChannelCorner(int nChannel, const QRect& screen);
 // The area of the primary screen that windows may use.
 QRect ChannelScreen();
+// The client rectangle of a window whose frame, with these margins, is frame.
+QRect ClientRectInFrame(const QRect& frame, const QMargins& margins);
+// The margins that the window system puts around the window's client area:
+// its own once it has been shown, else those of a main window of the
+// program on the screen, else none.
+QMargins ExpectedFrameMargins(const QWidget* pWnd);
+// Puts the window's frame, title bar included, into the channel's quarter:
+// its top-left corner at the quarter's and, with bFill, its size so that the
+// frame fills the quarter. Call it before the window is shown.
+void PlaceInChannelQuarter(QWidget* pWnd, int nChannel, bool bFill);
 
 // The channel of a Start command, -1 for any other command.
 int ChannelOfStartCommand(int nCommandId);

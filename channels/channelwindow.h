@@ -38,8 +38,9 @@ public:
     virtual QWidget* GetWidget() = 0;
     virtual int GetChannel() const = 0;
     // Builds the window's content and starts its work; the channel is already
-    // held for it. A channel window is then placed and shown by its owner; a
-    // von Willebrand window shows itself where the window system puts it.
+    // held for it. A channel window has been placed in its quarter by its
+    // owner, and shows itself there when its recording starts; a von
+    // Willebrand window shows itself where the window system puts it.
     virtual void Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption) = 0;
     // True from the start of a recording until its points are saved or
     // given up: the supervision then leaves the channel's data alone when

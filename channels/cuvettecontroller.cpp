@@ -167,7 +167,10 @@ void CCuvetteController::StartStop()
         // A recording is stopped even if its calibration has aged meanwhile.
         StopRecording();
     } else if (!m_settings.IsWaterCalibrated(m_nChannel)) {
-        m_view.CalibrateWithWater([this](bool) { OnCalibrationDone(); });
+        // A window still hidden shows when the calibration ends; when none
+        // can start, at once, with its Calibration button.
+        if (!m_view.CalibrateWithWater([this](bool) { OnCalibrationDone(); }))
+            m_view.ShowWindow();
     } else {
         StartRecording();
     }

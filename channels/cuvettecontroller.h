@@ -150,6 +150,8 @@ public:
 
     // The program closes: a recording past its check point whose record is not saved.
     bool IsUnsaved() const { return m_bRecording && m_bNeedToDraw; }
+    // A stopped recording that a Cancel would throw away holds points.
+    bool HoldsPoints() const { return m_bRecording && m_nPointsAtStop > 0; }
     // The recording ends without a record: stirrer off, the window asks to be closed.
     void Discard();
 

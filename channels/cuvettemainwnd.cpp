@@ -49,6 +49,7 @@ void CCuvetteMainWnd::BuildContent(IChannelWindowOwner* pOwner, int nChannel, co
     m_pOwner = pOwner;
     m_pSaveDlg = new CRecordSaveDlg(this, nChannel, m_services.pHistories);
     connect(m_pSaveDlg, &CRecordSaveDlg::AnswerPosted, this, &CCuvetteMainWnd::OnSaveAnswer);
+    m_pSaveDlg->SetDiscardCheck([this] { return m_controller.HoldsPoints(); });
     setWindowTitle(caption);
 
     m_pToolBar = new CCuvetteToolBar(this, m_services.pEngine);
@@ -207,8 +208,20 @@ void CCuvetteMainWnd::Repaint()
 
 void CCuvetteMainWnd::ShowWindow()
 {
+    const bool bWasHidden = isHidden();
+    // In front, where its Stop button can be seen: not under the main window.
     show();
     raise();
+    activateWindow();
+    // A record-save dialog that came up while the window was hidden (the
+    // device lost in the stirring phase) was taken by the window system for
+    // a window of its own; shown again, it stays in front of this one.
+    if (bWasHidden && m_pSaveDlg && m_pSaveDlg->HasWindow()) {
+        m_pSaveDlg->hide();
+        m_pSaveDlg->show();
+        m_pSaveDlg->raise();
+        m_pSaveDlg->activateWindow();
+    }
 }
 
 void CCuvetteMainWnd::RequestClose()

@@ -41,6 +41,9 @@ void PrepareMessageBox(QMessageBox& box, unsigned type)
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
+    // The second button, Cancel or No, in place of the first.
+    if ((type & MB_DEFBUTTON2) && (type & 0xF) != MB_OK)
+        box.setDefaultButton((type & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
 }
 
 void SetGuiBridge(CGuiBridge* pBridge) { g_pBridge = pBridge; }

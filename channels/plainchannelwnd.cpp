@@ -26,6 +26,10 @@ void CPlainChannelWnd::Init(IChannelWindowOwner* pOwner, int nChannel, const QSt
     m_nChannel = nChannel;
     setWindowTitle(caption);
     m_pLabel->setText(caption);
+    // Nothing to stir: it shows itself at once.
+    show();
+    raise();
+    activateWindow();
 }
 
 void CPlainChannelWnd::OnInstrumentButton(int, ButtonAction action)

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -162,6 +163,7 @@ CSaveAnswerDlg::CSaveAnswerDlg(QWidget* pOwner) : QDialog(pOwner) {}
 
 void CSaveAnswerDlg::ShowForAnswer()
 {
+    ++m_nShowing;
     m_bHasWindow = true;
     m_bAnswered = false;
     m_bPending = false;
@@ -172,6 +174,7 @@ void CSaveAnswerDlg::ShowForAnswer()
 
 void CSaveAnswerDlg::DestroyWindow()
 {
+    ++m_nShowing;
     hide();
     m_bHasWindow = false;
     m_bPending = false;
@@ -201,8 +204,28 @@ void CSaveAnswerDlg::OnContinue()
 
 void CSaveAnswerDlg::OnCancel()
 {
-    if (!m_bAnswered)
-        Post(SAVE_RESULT_CANCEL);
+    if (m_bAnswered || m_bAsking)
+        return;
+    if (m_fnHoldsPoints && m_fnHoldsPoints() && !ConfirmDiscard())
+        return;
+    Post(SAVE_RESULT_CANCEL);
+}
+
+bool CSaveAnswerDlg::ConfirmDiscard()
+{
+    // The question's loop runs the window's ticks, the instrument's button
+    // and the window's own end; any of them may end this showing, or the
+    // window with the dialog, before the user answers.
+    const QPointer<CSaveAnswerDlg> self(this);
+    const int nShowing = m_nShowing;
+    m_bAsking = true;
+    const int nAnswer = Prompt().MessageWithCaption(LoadText(IDS_DISCARD_RECORDING), windowTitle(),
+                                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                                    IDS_DISCARD_RECORDING);
+    if (!self)
+        return false;
+    m_bAsking = false;
+    return nAnswer == IDYES && m_nShowing == nShowing && !m_bAnswered;
 }
 
 void CSaveAnswerDlg::reject() { OnCancel(); }

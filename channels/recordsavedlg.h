@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <map>
 
 class QCloseEvent;
@@ -72,16 +73,25 @@ RecordFieldLayout LayOutRecordFields(QWidget* pDialog, QWidget* pName, QWidget* 
                                      QWidget* pInducer, QWidget* pUnit);
 
 // A channel window's save dialog: modeless, shown at each Stop, one answer
-// per showing, handed to the window from the event loop. Continue, Cancel,
-// Escape and the close box answer at once; the dialog itself never closes.
+// per showing, handed to the window from the event loop. Continue answers at
+// once; Cancel, Escape and the close box too, unless the recording holds
+// points: then the user is asked first whether to throw it away (No, the
+// default, keeps the dialog as it was). The dialog itself never closes.
 class CSaveAnswerDlg : public QDialog {
     Q_OBJECT
 public:
+    enum { IDS_DISCARD_RECORDING = 21609 };
+
     explicit CSaveAnswerDlg(QWidget* pOwner);
 
-    // Hides the dialog; an answer not taken yet is dropped.
+    // Hides the dialog; an answer not taken yet is dropped, and so is the
+    // Yes to a discard question still up.
     void DestroyWindow();
     bool HasWindow() const { return m_bHasWindow; }
+
+    // Tells whether Cancel would throw points away, asked at each Cancel;
+    // unset, Cancel never asks.
+    void SetDiscardCheck(std::function<bool()> fnHoldsPoints) { m_fnHoldsPoints = std::move(fnHoldsPoints); }
 
 signals:
     // Delivered from the event loop after each answer, as a posted message
@@ -105,10 +115,17 @@ protected:
     int TakeResult();
 
 private:
+    // The user's Yes to throwing the recording away, asked when it holds
+    // points; false also when this showing ended while the question was up.
+    bool ConfirmDiscard();
+
     bool m_bHasWindow = false;
     bool m_bAnswered = false; // since the showing
     bool m_bPending = false;  // answered, not taken
+    bool m_bAsking = false;   // the discard question is up
+    int m_nShowing = 0;       // counts showings and their ends
     int m_nResult = SAVE_RESULT_NONE;
+    std::function<bool()> m_fnHoldsPoints;
 };
 
 class CRecordSaveDlg : public CSaveAnswerDlg {

@@ -67,8 +67,6 @@ void CWaitDlg::InitDialog()
     m_pProgress->setValue(0);
     m_timer.start(TICK_MS, this);
     setWindowTitle(m_strCaption);
-    if (m_bNotifying)
-        move(m_x, m_y); // a hint only: some window systems place windows themselves
     m_bInitialised = true;
     m_bCounting = true;
 }
@@ -78,6 +76,11 @@ void CWaitDlg::Create(QWidget* pOwner)
     m_pOwner = pOwner;
     if (pOwner && parentWidget() != pOwner)
         setParent(pOwner, windowFlags() | Qt::Dialog);
+    // Before the showing, so that the frame's corner goes there and the
+    // dialog is not centred over its owner (a hint only: some window systems
+    // place windows themselves).
+    if (m_bNotifying)
+        move(m_x, m_y);
     m_bInitialised = false;
     if (isVisible())
         InitDialog();

@@ -139,6 +139,7 @@ void CWillebrandCurveRcrdWnd::PrepareSteps()
     m_pWillebrandSaveDlg->m_strCaption = ChannelCaption(GetChannel());
     connect(m_pWillebrandSaveDlg, &CWillebrandSaveDlg::AnswerPosted, this,
             &CWillebrandCurveRcrdWnd::OnWillebrandAnswer);
+    m_pWillebrandSaveDlg->SetDiscardCheck([this] { return Controller().HoldsPoints(); });
 }
 
 void CWillebrandCurveRcrdWnd::AddSteps(CGuidedSteps& guide, const QString& caption, int nSeconds)

@@ -17,6 +17,8 @@ enum : unsigned {
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // The second button is the default one (Cancel, or No), not the first.
+    MB_DEFBUTTON2 = 0x100,
 };
 
 // Answers, with the platform's values.

@@ -7,6 +7,7 @@
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "channels/channelsettingsdlg.h"
+#include "channels/cuvettemainwnd.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
 #include "channels/watercalibration.h"
@@ -285,7 +286,10 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     r.RunEvents();
     IChannelWindow* wnd = r.frame->GetChannels().GetChannelWnd(0);
     ASSERT_NE(wnd, nullptr);
-    EXPECT_TRUE(wnd->GetWidget()->isVisible());
+    // Hidden while it stirs: the stirring wait is what shows.
+    EXPECT_FALSE(wnd->GetWidget()->isVisible());
+    ASSERT_NE(dynamic_cast<CCuvetteMainWnd*>(wnd), nullptr);
+    ASSERT_NE(dynamic_cast<CCuvetteMainWnd*>(wnd)->GetStirringWait(), nullptr);
     EXPECT_EQ(wnd->GetWidget()->windowTitle(), "1 channel");
     EXPECT_FALSE(r.ButtonEnabled(ID_CH1_START));
     EXPECT_FALSE(r.MenuEnabled(ID_CH1_SETTINGS));

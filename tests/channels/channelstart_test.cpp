@@ -118,6 +118,23 @@ TEST(ChannelCommands, QuartersOfTheScreen)
     EXPECT_EQ(ChannelCorner(3, odd), QPoint(600, 50));
 }
 
+TEST(ChannelCommands, ClientAreaOfAFrameThatFillsAQuarter)
+{
+    struct Case {
+        QRect frame;
+        QMargins margins;
+        QRect client;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 960, 540), QMargins(), QRect(0, 0, 960, 540)},
+        // A title bar of 20 and borders of 1 and 5: the client starts below the title.
+        {QRect(0, 0, 960, 540), QMargins(1, 20, 1, 5), QRect(1, 20, 958, 515)},
+        {QRect(960, 540, 960, 540), QMargins(4, 30, 4, 4), QRect(964, 570, 952, 506)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClientRectInFrame(c.frame, c.margins), c.client) << c.margins.top();
+}
+
 struct Host : IChannelStartHost {
     bool IsDeviceReady() override { return true; }
     bool IsBusy() override { return false; }
@@ -255,6 +272,52 @@ TEST(ChannelStart, StartOkFourteenSecondsWindowThenIdle)
     EXPECT_TRUE(f.occupancy.IsFree(0));
     EXPECT_EQ(f.LedCodes(), (std::vector<int>{3, 3, 1, 2}));
     EXPECT_TRUE(f.host.calibrations.empty());
+}
+
+// The prompt, the wait and the window of each channel sit in its quarter by
+// their frames, title bars included: a window placed by its client area would
+// have its title bar above a top quarter, and off the screen.
+TEST(ChannelStart, EachChannelsPromptWaitAndWindowSitInItsQuarterByTheirFrames)
+{
+    Fixture f;
+    // A framed main window on the screen, as the program has.
+    f.frame.setWindowTitle(QStringLiteral("zorv"));
+    f.frame.setGeometry(300, 200, 400, 300);
+    f.frame.show();
+    const QMargins margins(f.frame.geometry().left() - f.frame.frameGeometry().left(),
+                           f.frame.geometry().top() - f.frame.frameGeometry().top(),
+                           f.frame.frameGeometry().right() - f.frame.geometry().right(),
+                           f.frame.frameGeometry().bottom() - f.frame.geometry().bottom());
+    ASSERT_FALSE(margins.isNull()) << "the platform frames no window";
+    EXPECT_EQ(ExpectedFrameMargins(nullptr), margins);
+
+    const QRect screen = ChannelScreen();
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        f.settings.SaveWaterCalibration(ch, 3100.0);
+        const QRect quarter = ChannelQuarter(ch, screen);
+        f.seq.OnChannelStart(kChannelStartId[ch]);
+        CInsertCuvetteDlg* prompt = f.seq.GetInsertDlg(ch);
+        ASSERT_TRUE(prompt->isVisible());
+        EXPECT_EQ(prompt->frameGeometry().topLeft(), quarter.topLeft());
+        prompt->OnOK();
+        CWaitDlg* wait = f.seq.GetInitWaitDlg(ch);
+        ASSERT_TRUE(wait->isVisible());
+        EXPECT_EQ(wait->frameGeometry().topLeft(), quarter.topLeft());
+        EXPECT_NE(wait->geometry().topLeft(), quarter.topLeft());
+
+        f.clock.Advance(14000);
+        wait->OnTimer();
+        f.RunEvents();
+        IChannelWindow* wnd = f.seq.GetChannelWnd(ch);
+        ASSERT_NE(wnd, nullptr);
+        QWidget* w = wnd->GetWidget();
+        ASSERT_TRUE(w->isVisible());
+        // The frame fills the quarter; the client area is the frame's inside.
+        EXPECT_EQ(w->frameGeometry(), quarter);
+        EXPECT_EQ(w->geometry(), ClientRectInFrame(quarter, margins));
+        EXPECT_EQ(ExpectedFrameMargins(w), margins);
+    }
 }
 
 TEST(ChannelStart, CancelOfThePromptOrTheWaitSetsIdle)

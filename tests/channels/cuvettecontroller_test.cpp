@@ -75,6 +75,7 @@ struct FakeView : ICuvetteWndView {
     int nCloseRequests = 0;
     int nSignals = 0;
     int nCalibrations = 0;
+    bool bCalibrationStarts = true;
     std::function<void(bool)> fnCalibrationDone;
 
     void SetButtonText(const QString& text) override { button = text; }
@@ -107,8 +108,9 @@ struct FakeView : ICuvetteWndView {
     bool CalibrateWithWater(std::function<void(bool)> done) override
     {
         ++nCalibrations;
-        fnCalibrationDone = std::move(done);
-        return true;
+        if (bCalibrationStarts)
+            fnCalibrationDone = std::move(done);
+        return bCalibrationStarts;
     }
 };
 
@@ -513,6 +515,16 @@ TEST_F(CuvetteController, UncalibratedChannelOffersTheCalibrationThenStartOrClos
             EXPECT_EQ(view.nCloseRequests, 1);
         }
     }
+    // A calibration that cannot start: the hidden window shows its
+    // Calibration button rather than hold the channel unseen.
+    Registry::SetBaseFolder(dir.filePath("uncalibrated3"));
+    view = FakeView();
+    view.bCalibrationStarts = false;
+    Make();
+    EXPECT_EQ(view.nCalibrations, 1);
+    EXPECT_TRUE(view.bShown);
+    EXPECT_EQ(view.button, "Calibration");
+    EXPECT_EQ(view.nCloseRequests, 0);
 }
 
 TEST_F(CuvetteController, SavedBlockAndHistoriesInBothLanguages)

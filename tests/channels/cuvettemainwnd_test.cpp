@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -83,6 +85,9 @@ protected:
         s.fnSerial = [this] { return e->GetSerialNumber(kChannel); };
         seq.SetWindowFactory(CuvetteMainWndFactory(s));
         StartReading(*e, path, kChannel);
+        // The program's main window, framed by the platform.
+        frame.setGeometry(300, 100, 300, 200);
+        frame.show();
     }
     void TearDown() override
     {
@@ -164,20 +169,28 @@ protected:
         EXPECT_LE(waited, 14000 + 2 * kStepMs);
         CCuvetteMainWnd* w = Wnd();
         EXPECT_EQ(w->windowTitle(), "1 channel");
-        EXPECT_TRUE(w->isVisible());
+        // Hidden through the stirring phase: the user sees its wait, in the
+        // channel's corner, and its Cancel.
+        EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(occupancy.GetHolder(kChannel), static_cast<IChannelHolder*>(w));
         EXPECT_TRUE(w->Controller().IsRecording());
         EXPECT_EQ(e->GetState(kChannel), STATE_STIRRING);
         ASSERT_NE(w->GetStirringWait(), nullptr);
+        EXPECT_TRUE(w->GetStirringWait()->isVisible());
         EXPECT_EQ(w->GetStirringWait()->GetText(), "Stirring ...");
+        EXPECT_EQ(w->GetStirringWait()->frameGeometry().topLeft(), ChannelCorner(kChannel, ChannelScreen()));
         EXPECT_EQ(w->GetToolBar()->GetButton()->text(), "Stop");
     }
     void ToCheckPoint()
     {
-        ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().NeedToDraw(); }));
-        // The wait's end is posted to the window.
+        // The stirring wait's end is posted to the window, which comes up
+        // in front, its frame filling the channel's quarter.
         ASSERT_TRUE(RunUntil([&] { return e->GetState(kChannel) == STATE_RECORDING; }));
         EXPECT_EQ(Wnd()->GetStirringWait(), nullptr);
+        EXPECT_TRUE(Wnd()->isVisible());
+        EXPECT_EQ(Wnd()->frameGeometry(), ChannelQuarter(kChannel, ChannelScreen()));
+        EXPECT_NE(Wnd()->geometry(), Wnd()->frameGeometry());
+        ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().NeedToDraw(); }));
     }
     void FillAndSave()
     {
@@ -342,6 +355,31 @@ TEST_F(ChannelWindowRoad, UnplugAfterTheCheckPointStopsAndKeepsThePoints)
     const CListDataItem r = ReadBackOnlyRecord();
     EXPECT_EQ(r.m_nPoints, nAtStop);
     EXPECT_NEAR(r.m_pLightLevel[0], 30000.0, 1.0);
+}
+
+// The device lost in the stirring phase brings up the record-save dialog
+// while the window is still hidden; the window then comes up behind it.
+TEST_F(ChannelWindowRoad, UnplugWhileStirringLeavesTheSaveDialogInFrontOfTheWindow)
+{
+    Calibrate();
+    StartToWindow();
+    CCuvetteMainWnd* w = Wnd();
+    ASSERT_TRUE(RunUntil([&] { return e->GetPointCount(kChannel) >= 8; }));
+    sim.Unplug(path);
+    ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
+    EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(SaveDlg()->isVisible());
+    EXPECT_EQ(SaveDlg()->windowHandle()->transientParent(), w->windowHandle());
+
+    ASSERT_TRUE(RunUntil([&] { return w->isVisible(); }));
+    EXPECT_EQ(w->GetStirringWait(), nullptr);
+    ASSERT_NE(SaveDlg(), nullptr);
+    EXPECT_TRUE(SaveDlg()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), SaveDlg());
+    w->EndForClosing();
+    ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
 }
 
 TEST_F(ChannelWindowRoad, ClosingTheProgramAsksForAnUnsavedRecording)

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,7 +161,7 @@ protected:
 
     QTemporaryDir dir;
     TestClock clock;
-    RecordingPrompt prompt;
+    LoopingPrompt prompt;
     std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
     CSettingsStore settings;
     TestHistories histories;
@@ -213,6 +216,7 @@ TEST_F(CuvetteWindow, LayoutButtonCloseBoxAndScrollBar)
     w->close();
     EXPECT_TRUE(w->GetRecordSaveDlg()->isVisible());
     EXPECT_TRUE(owner.closed.empty());
+    prompt.Answer(IDYES); // the recording is thrown away
     w->GetRecordSaveDlg()->OnCancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.closed, std::vector<IChannelWindow*>{w.get()});
@@ -221,6 +225,136 @@ TEST_F(CuvetteWindow, LayoutButtonCloseBoxAndScrollBar)
     EXPECT_FALSE(w->Controller().IsRecording());
     w->close();
     EXPECT_EQ(owner.closed.size(), 2u);
+}
+
+// Cancel, Escape and the close box of the record-save dialog ask before a
+// recording with points is thrown away; the window's own ends of a recording
+// never ask, and the question blocks neither the window's ticks nor the
+// instrument's button.
+TEST_F(CuvetteWindow, DiscardingARecordingWithPointsIsAskedFirst)
+{
+    const QString question = QStringLiteral("The recording has not been saved.\nDo you really want to discard it?");
+    auto discardQuestions = [&] {
+        int n = 0;
+        for (const ShownMessage& m : prompt.Shown()) {
+            if (m.nTextId != CSaveAnswerDlg::IDS_DISCARD_RECORDING)
+                continue;
+            ++n;
+            EXPECT_EQ(m.text, question);
+            EXPECT_EQ(m.type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        }
+        return n;
+    };
+    auto stop = [&] {
+        w->GetToolBar()->GetButton()->click();
+        ASSERT_TRUE(w->GetRecordSaveDlg()->isVisible());
+    };
+    auto closedOnce = [&] { return owner.closed == std::vector<IChannelWindow*>{w.get()}; };
+
+    // Stopped before the first point: nothing to lose, nothing asked.
+    Make();
+    stop();
+    w->GetRecordSaveDlg()->OnCancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closedOnce());
+    EXPECT_EQ(discardQuestions(), 0);
+    owner.closed.clear();
+    prompt.Clear();
+
+    // With points: No (the default, and Escape's) keeps the recording and the
+    // entries; the ticks and the instrument's button meanwhile change nothing.
+    Make();
+    Record(6 + 30);
+    stop();
+    auto* name = w->GetRecordSaveDlg()->findChild<QComboBox*>(QString::number(CRecordSaveDlg::IDC_NAME));
+    name->setEditText(QStringLiteral("Donor 3"));
+    const int nAtStop = w->Controller().GetPointsAtStop();
+    prompt.m_fnWhileUp = [&] {
+        AppendChannelPoints(*e, kChannel, 4, [](int) { return 1500.0; }, [](int) { return 1.0; });
+        clock.Advance(1000);
+        w->OnTimer();
+        w->OnInstrumentButton(kChannel, ButtonAction::StartStop);
+        QCoreApplication::processEvents();
+    };
+    for (int how = 0; how < 3; ++how) {
+        if (how == 0)
+            w->GetRecordSaveDlg()->findChild<QPushButton*>(QString::number(CRecordSaveDlg::IDC_CANCEL))->click();
+        else if (how == 1)
+            QTest::keyClick(name, Qt::Key_Escape);
+        else
+            w->GetRecordSaveDlg()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(discardQuestions(), how + 1) << how;
+        EXPECT_TRUE(owner.closed.empty()) << how;
+        EXPECT_TRUE(w->Controller().IsRecording()) << how;
+        EXPECT_TRUE(w->GetRecordSaveDlg()->isVisible()) << how;
+        EXPECT_EQ(name->currentText(), "Donor 3") << how;
+        EXPECT_EQ(w->Controller().GetPointsAtStop(), nAtStop) << how;
+    }
+    prompt.m_fnWhileUp = nullptr;
+    // Answered No, the dialog still answers: Continue, and a later Yes.
+    w->GetRecordSaveDlg()->OnContinue();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->GetRecordSaveDlg()->isVisible());
+    stop();
+    const int nPointsBefore = e->GetPointCount(kChannel);
+    prompt.Answer(IDYES);
+    QTest::keyClick(name, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(discardQuestions(), 4);
+    EXPECT_TRUE(closedOnce());
+    EXPECT_FALSE(w->Controller().IsRecording());
+    EXPECT_EQ(e->GetPointCount(kChannel), nPointsBefore); // thrown away, not reset
+    owner.closed.clear();
+    prompt.Clear();
+
+    // The window ends the recording itself while the question is up (its
+    // stirring wait cancelled by the instrument's button): a Yes given then
+    // is no second end.
+    Make();
+    Record(3);
+    stop();
+    prompt.Answer(IDYES);
+    prompt.m_fnWhileUp = [&] {
+        w->OnInstrumentButton(kChannel, ButtonAction::CancelStirring);
+        QCoreApplication::processEvents();
+    };
+    w->GetRecordSaveDlg()->reject();
+    prompt.m_fnWhileUp = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(discardQuestions(), 1);
+    EXPECT_TRUE(closedOnce());
+    EXPECT_FALSE(w->GetRecordSaveDlg()->isVisible());
+    EXPECT_FALSE(w->Controller().IsRecording());
+    owner.closed.clear();
+    prompt.Clear();
+
+    // The window and its dialog go while the question is up.
+    Make();
+    Record(6 + 5);
+    stop();
+    prompt.Answer(IDYES);
+    prompt.m_fnWhileUp = [&] { w.reset(); };
+    QPointer<CRecordSaveDlg> dlg = w->GetRecordSaveDlg();
+    dlg->OnCancel();
+    prompt.m_fnWhileUp = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg.isNull());
+    EXPECT_TRUE(owner.closed.empty());
+    prompt.Clear();
+
+    // The program's close and a lost device end or stop without the question.
+    Make();
+    Record(6 + 5);
+    stop();
+    e->m_pevRunning[kChannel]->Reset();
+    w->OnTimer();
+    e->m_pevRunning[kChannel]->Set();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND});
+    w->EndForClosing();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closedOnce());
+    EXPECT_EQ(discardQuestions(), 0);
 }
 
 TEST_F(CuvetteWindow, PicturesStirringRecordingCalibratedAndRawInBothLanguages)

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -69,6 +70,37 @@ T* OpenDialog()
         if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
             return d;
     return nullptr;
+}
+
+// What Enter and Escape answer in a box of each type: the first button is the
+// default unless the type asks for the second.
+TEST(GuiBridge, TheBoxTypeGivesTheDefaultAndTheEscapeButtons)
+{
+    struct Case {
+        unsigned type;
+        QMessageBox::StandardButton enter;
+        QMessageBox::StandardButton escape;
+    };
+    const Case cases[] = {
+        {MB_OK, QMessageBox::Ok, QMessageBox::Ok},
+        {MB_OK | MB_DEFBUTTON2, QMessageBox::Ok, QMessageBox::Ok},
+        {MB_OKCANCEL, QMessageBox::Ok, QMessageBox::Cancel},
+        {MB_OKCANCEL | MB_DEFBUTTON2, QMessageBox::Cancel, QMessageBox::Cancel},
+        {MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, QMessageBox::No},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::No, QMessageBox::No},
+        {MB_YESNOCANCEL, QMessageBox::Yes, QMessageBox::Cancel},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::No, QMessageBox::Cancel},
+    };
+    for (const Case& c : cases) {
+        for (bool bEscape : {false, true}) {
+            QMessageBox box;
+            PrepareMessageBox(box, c.type);
+            box.open();
+            QTest::keyClick(&box, bEscape ? Qt::Key_Escape : Qt::Key_Return);
+            EXPECT_EQ(box.standardButton(box.clickedButton()), bEscape ? c.escape : c.enter)
+                << std::hex << c.type << " " << bEscape;
+        }
+    }
 }
 
 TEST(GuiBridge, AWorkersBoxIsOpenedOnTheUserInterfaceThreadModalToTheWindow)

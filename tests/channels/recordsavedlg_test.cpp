@@ -2,6 +2,7 @@
 // refusals, its one answer per opening, and what the answer puts into the
 // record and the histories.
 #include "channels/recordsavedlg.h"
+#include "channels/willebrandsavedlg.h"
 #include "records/listdataitem.h"
 #include "res/texts.h"
 #include "tests/channels/channelwindowtestsupport.h"
@@ -232,6 +233,110 @@ TEST(RecordSaveDlg, KeysAndTheCloseBoxAnswerAndTheDialogStays)
         EXPECT_TRUE(f.dlg.isVisible()) << how;
         // Enter leaves the box's list as the dialog filled it.
         EXPECT_EQ(f.Box(CRecordSaveDlg::IDC_NAME)->count(), 0) << how;
+    }
+}
+
+// Both save dialogs: Cancel, Escape and the close box of a recording that
+// holds points ask first, with No as the default; No leaves the dialog as it
+// was, Yes answers Cancel.
+TEST(RecordSaveDlg, CancelOfARecordingWithPointsIsAskedFirst)
+{
+    enum How { Button, Escape, CloseBox };
+    struct Case {
+        bool bWillebrand;
+        How how;
+        bool bPoints;
+        int nAnswer; // to the question
+        bool bCancelled;
+    };
+    const Case cases[] = {
+        {false, Button, false, 0, true},       {false, Escape, false, 0, true},
+        {false, Button, true, IDNO, false},    {false, Escape, true, IDNO, false},
+        {false, CloseBox, true, IDNO, false},  {false, Button, true, IDYES, true},
+        {false, Escape, true, IDYES, true},    {false, CloseBox, true, IDYES, true},
+        {true, Escape, false, 0, true},        {true, Button, true, IDNO, false},
+        {true, Escape, true, IDNO, false},     {true, CloseBox, true, IDYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bWillebrand << " " << c.how << " " << c.bPoints << " " << c.nAnswer);
+        test::RecordingPrompt prompt;
+        Histories histories;
+        QWidget owner;
+        CRecordSaveDlg record(&owner, 1, &histories);
+        CWillebrandSaveDlg willebrand(&owner, 0);
+        CSaveAnswerDlg& dlg = c.bWillebrand ? static_cast<CSaveAnswerDlg&>(willebrand) : record;
+        record.m_strCaption = willebrand.m_strCaption = "2 channel";
+        dlg.SetDiscardCheck([&] { return c.bPoints; });
+        c.bWillebrand ? willebrand.Create() : record.Create();
+        auto* entry = c.bWillebrand ? static_cast<QWidget*>(dlg.findChild<QLineEdit*>("1004"))
+                                    : dlg.findChild<QComboBox*>(QString::number(CRecordSaveDlg::IDC_NAME));
+        ASSERT_NE(entry, nullptr);
+        if (c.bWillebrand)
+            static_cast<QLineEdit*>(entry)->setText("kept");
+        else
+            static_cast<QComboBox*>(entry)->setEditText("kept");
+        if (c.nAnswer)
+            prompt.Answer(c.nAnswer);
+
+        if (c.how == Button)
+            dlg.findChild<QPushButton*>(QString::number(CRecordSaveDlg::IDC_CANCEL))->click();
+        else if (c.how == Escape)
+            QTest::keyClick(entry, Qt::Key_Escape);
+        else
+            dlg.close();
+        QCoreApplication::processEvents();
+        const int nResult = c.bWillebrand ? willebrand.TakeAnswer() : record.TakeAnswer().nResult;
+        EXPECT_EQ(nResult, c.bCancelled ? SAVE_RESULT_CANCEL : SAVE_RESULT_NONE);
+        EXPECT_TRUE(dlg.isVisible());
+        const std::vector<test::ShownMessage> shown = prompt.Shown();
+        if (!c.bPoints) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].nTextId, CSaveAnswerDlg::IDS_DISCARD_RECORDING);
+        EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(shown[0].text, LoadText(CSaveAnswerDlg::IDS_DISCARD_RECORDING));
+        if (c.bCancelled)
+            continue;
+        // No: the entries stay, and the dialog still gives its one answer.
+        const QString text = c.bWillebrand ? static_cast<QLineEdit*>(entry)->text()
+                                           : static_cast<QComboBox*>(entry)->currentText();
+        EXPECT_EQ(text, "kept");
+        dlg.OnContinue();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.bWillebrand ? willebrand.TakeAnswer() : record.TakeAnswer().nResult, SAVE_RESULT_CONTINUE);
+    }
+}
+
+// The question's loop runs the window's own work: a Yes counts only while
+// the showing that asked is still up.
+TEST(RecordSaveDlg, AYesAfterTheShowingEndedIsNoAnswer)
+{
+    for (bool bShownAgain : {false, true}) {
+        test::LoopingPrompt prompt;
+        QWidget owner;
+        CRecordSaveDlg dlg(&owner, 0);
+        dlg.SetDiscardCheck([] { return true; });
+        dlg.Create();
+        prompt.Answer(IDYES);
+        prompt.m_fnWhileUp = [&] {
+            dlg.DestroyWindow();
+            if (bShownAgain)
+                dlg.Create();
+        };
+        dlg.OnCancel();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.TakeAnswer().nResult, SAVE_RESULT_NONE) << bShownAgain;
+        EXPECT_EQ(dlg.isVisible(), bShownAgain);
+        EXPECT_EQ(prompt.Shown().size(), 1u);
+        // The new showing asks afresh.
+        if (bShownAgain) {
+            prompt.m_fnWhileUp = nullptr;
+            prompt.Answer(IDYES);
+            dlg.OnCancel();
+            EXPECT_EQ(dlg.TakeAnswer().nResult, SAVE_RESULT_CANCEL);
+        }
     }
 }
 

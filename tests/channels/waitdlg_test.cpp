@@ -61,6 +61,48 @@ TEST(WaitDlg, FourteenSecondsEndOnceWithTheCode)
     EXPECT_EQ(Notices(spy).size(), 1);
 }
 
+// The notifying form is at its corner, its own explicit position, when it
+// shows: the window system puts its frame there. A position set only once
+// it shows could come too late (centred over its owner, or left to the
+// window system when it equals the default).
+TEST(WaitDlg, TheNotifyingFormIsPlacedBeforeItShows)
+{
+    struct ShowWatch : QObject {
+        bool eventFilter(QObject* o, QEvent* ev) override
+        {
+            if (ev->type() == QEvent::Show) {
+                auto* w = static_cast<QWidget*>(o);
+                pos = w->pos();
+                bExplicit = w->testAttribute(Qt::WA_Moved);
+                ++nShows;
+            }
+            return false;
+        }
+        QPoint pos;
+        bool bExplicit = false;
+        int nShows = 0;
+    };
+    TestClock clock;
+    QWidget owner;
+    owner.setGeometry(200, 150, 400, 300);
+    owner.show();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(150, 300)}) {
+        CWaitDlg dlg(QStringLiteral("Stirring ..."), QStringLiteral("3 channel"), 6, 2, corner.x(), corner.y());
+        ShowWatch watch;
+        dlg.installEventFilter(&watch);
+        for (int nShowing = 1; nShowing <= 2; ++nShowing) {
+            dlg.Create(&owner);
+            EXPECT_EQ(watch.nShows, nShowing);
+            EXPECT_EQ(watch.pos, corner) << nShowing;
+            EXPECT_TRUE(watch.bExplicit) << nShowing;
+            EXPECT_EQ(dlg.frameGeometry().topLeft(), corner) << nShowing;
+            // Moved away by the user, the next wait is back at the corner.
+            dlg.DestroyWindow();
+            dlg.move(500, 400);
+        }
+    }
+}
+
 TEST(WaitDlg, ALateTickEndsTheWaitAtOnce)
 {
     TestClock clock;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -81,6 +82,12 @@ TEST_F(WillebrandRoad, CalibrationCurveFromThePromptThroughItsLengthToNextRecord
     }
     ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{32883, 32883, 32883, 32883}));
     EXPECT_EQ(doc.GetRecords()->m_arrListData.size(), 0u);
+    // Escape asks before the recording goes; No keeps it.
+    QTest::keyClick(percentage, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CalSaveDlg(), dlg);
+    EXPECT_EQ(prompt.ShownIds().back(), int(CSaveAnswerDlg::IDS_DISCARD_RECORDING));
+    EXPECT_TRUE(c.IsRecording());
 
     const int nAtStop = c.GetPointsAtStop();
     percentage->setEditText(QStringLiteral("40"));
@@ -154,6 +161,11 @@ TEST_F(WillebrandRoad, TestCurveStirsAt800AndSendsTheReportedSpeedBack)
     CRecordSaveDlg* dlg = TestSaveDlg();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "1 channel");
+    // Cancel asks before the recording goes; No keeps it.
+    dlg->findChild<QPushButton*>("1000")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TestSaveDlg(), dlg);
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{CSaveAnswerDlg::IDS_DISCARD_RECORDING});
     dlg->findChild<QComboBox*>("1097")->setEditText(QStringLiteral("Patient 3"));
     dlg->findChild<QComboBox*>("1100")->setEditText(QStringLiteral("1,2"));
     dlg->findChild<QPushButton*>("1002")->click();
