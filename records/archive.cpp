@@ -316,9 +316,14 @@ bool CArchive::SkipString()
 
 bool CArchive::DeviceWrite(const char* p, qint64 n)
 {
-    if (m_pDevice->write(p, n) != n)
+    if (m_pDevice->write(p, n) != n) {
         m_bError = true;
-    return !m_bError;
+        return false;
+    }
+    m_nWritten += n;
+    if (m_afterWrite)
+        m_afterWrite(m_nWritten);
+    return true;
 }
 
 void CArchive::Put(const void* p, qint64 n)

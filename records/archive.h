@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -49,6 +50,9 @@ public:
 
     // Storing: writes the buffered bytes to the device; false on a write error.
     bool Flush();
+    // Storing to a device: fn is called after every write that the device
+    // took whole, with the number of bytes this archive has written to it.
+    void SetAfterWrite(std::function<void(qint64 nWritten)> fn) { m_afterWrite = std::move(fn); }
 
     void WriteByte(uint8_t v);
     void WriteUInt16(uint16_t v);
@@ -113,6 +117,8 @@ private:
     std::unique_ptr<char[]> m_pOutBlock;
     qint64 m_nOutPos = 0;
     qint64 m_nOutCap = 0;
+    qint64 m_nWritten = 0;
+    std::function<void(qint64)> m_afterWrite;
     int m_nBufSize = 4096;
 };
 

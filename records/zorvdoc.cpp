@@ -327,6 +327,16 @@ void ReleaseCachedPages(const QString& path)
     ::close(fd);
 }
 
+// While a save writes, the disk is set to work on what has been written every
+// kWritebackStep bytes instead of all at once at the sync, which still follows
+// and alone makes the file durable.
+constexpr qint64 kWritebackStep = qint64(8) << 20;
+
+void StartWriteback(QFileDevice& f, qint64 nFrom, qint64 nTo)
+{
+    (void)::sync_file_range(f.handle(), nFrom, nTo - nFrom, SYNC_FILE_RANGE_WRITE);
+}
+
 } // namespace
 
 bool CZorvDoc::SaveTo(const QString& path)
@@ -344,6 +354,13 @@ bool CZorvDoc::SaveTo(const QString& path)
             ReleaseCachedPages(path);
             m_pRecords->m_nCurrent = nCurrent;
             CArchive ar(&f, CArchive::store, kSaveBlockSize);
+            qint64 nStarted = 0;
+            ar.SetAfterWrite([&f, &nStarted](qint64 nWritten) {
+                if (nWritten - nStarted >= kWritebackStep) {
+                    StartWriteback(f, nStarted, nWritten);
+                    nStarted = nWritten;
+                }
+            });
             bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
                   !ar.HasError();
         }

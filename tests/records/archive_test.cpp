@@ -7,6 +7,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <vector>
 
 using namespace zorv;
 using zorv::test::Bytes;
@@ -201,12 +202,18 @@ TEST(Archive, StoringFillsWholeBlocksWithTheSameBytesAsInMemory)
 
     for (int nBuf : {1, 7, 16, 24, 25, 100, 4096, 1 << 20}) {
         WriteLog dev;
+        std::vector<qint64> totals;
         {
             CArchive ar(&dev, CArchive::store, nBuf);
+            ar.SetAfterWrite([&](qint64 nWritten) {
+                EXPECT_EQ(nWritten, dev.bytes.size());
+                totals.push_back(nWritten);
+            });
             store(ar);
             EXPECT_FALSE(ar.HasError());
         } // the rest is written when the archive ends
         EXPECT_EQ(dev.bytes, layout.data()) << nBuf;
+        EXPECT_EQ(totals.size(), dev.sizes.size()) << nBuf;
         // Every write but the last is a whole block, short at most of a span's
         // item that no longer fitted; a block holds at least one item.
         const qint64 nBlock = std::max<qint64>(nBuf, kItem);
