@@ -5,7 +5,11 @@
 //   about 330 MB) from the page cache, against reading the same file into one
 //   freshly allocated buffer of its size, the floor of any loader that must
 //   hold the data (counter "ratio_to_read"), with the loader's peak memory
-//   over the file's size (counter "peak_memory_to_file").
+//   over the file's size (counter "peak_memory_to_file");
+// - saving that document (temporary file, synced, renamed over the old one,
+//   folder synced) against writing as many bytes to a file in the same
+//   folder in 1 MiB writes and syncing its data, as dd bs=1M conv=fdatasync
+//   does (counter "ratio_to_synced_write").
 #include "records/archive.h"
 #include "records/listviewitems.h"
 #include "records/zorvdoc.h"
@@ -18,7 +22,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -247,6 +253,60 @@ void BM_OpenLargeDocument(benchmark::State& state)
     state.counters["peak_memory_to_file"] = dPeak;
 }
 BENCHMARK(BM_OpenLargeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Writes nSize bytes over the file at path in writes of 1 MiB and waits for
+// its data to reach the disk.
+bool PlainSyncedWrite(const QString& path, qint64 nSize)
+{
+    static const std::vector<char> block = [] {
+        std::vector<char> b(1 << 20);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<char>(i * 31 + 7);
+        return b;
+    }();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qint64 done = 0; ok && done < nSize;) {
+        const size_t n = static_cast<size_t>(std::min<qint64>(qint64(block.size()), nSize - done));
+        const ssize_t got = ::write(fd, block.data(), n);
+        ok = got > 0;
+        done += got;
+    }
+    ok = ::fdatasync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+void BM_SaveLargeDocument(benchmark::State& state)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zorv-bench-XXXXXX"));
+    const QString docPath = dir.filePath(QStringLiteral("save.qzv"));
+    const QString plainPath = dir.filePath(QStringLiteral("plain.bin"));
+    CZorvDoc doc;
+    if (!dir.isValid() || !doc.OpenFile(docPath)) {
+        state.SkipWithError("the document could not be created");
+        return;
+    }
+    {
+        CListDataItem r = MakeMeasurement(0, kLargePoints);
+        for (int n = 0; n < kLargeRecords; ++n) {
+            r.m_strName = QStringLiteral("Record %1").arg(n);
+            doc.GetRecords()->Add(r);
+        }
+    }
+    // Both sides replace a file of the document's size from here on.
+    const qint64 nSize = doc.Save() ? QFileInfo(docPath).size() : 0;
+    if (nSize == 0 || !PlainSyncedWrite(plainPath, nSize)) {
+        state.SkipWithError("the first save failed");
+        return;
+    }
+    RunAgainstFloor(
+        state, "ratio_to_synced_write", nSize,
+        [&] { return doc.Save() && QFileInfo(docPath).size() == nSize; },
+        [&] { return PlainSyncedWrite(plainPath, nSize); });
+}
+BENCHMARK(BM_SaveLargeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace
 

@@ -12,6 +12,7 @@ namespace zorv {
 CArchive::CArchive(QIODevice* pDevice, Mode mode, int nBufSize)
     : m_mode(mode), m_pDevice(pDevice), m_nBufSize(nBufSize > 0 ? nBufSize : 4096)
 {
+    m_nOutCap = m_nBufSize;
     if (!m_pDevice || !m_pDevice->isOpen()) {
         m_bError = true;
         return;
@@ -313,6 +314,18 @@ bool CArchive::SkipString()
     return ReadLength(bUnicode, nLen) && Skip(bUnicode ? nLen * 2 : nLen);
 }
 
+bool CArchive::DeviceWrite(const char* p, qint64 n)
+{
+    if (m_pDevice->write(p, n) != n) {
+        m_bError = true;
+        return false;
+    }
+    m_nWritten += n;
+    if (m_afterWrite)
+        m_afterWrite(m_nWritten);
+    return true;
+}
+
 void CArchive::Put(const void* p, qint64 n)
 {
     if (m_bError || m_mode != store || n <= 0)
@@ -321,25 +334,59 @@ void CArchive::Put(const void* p, qint64 n)
         m_pOut->append(static_cast<const char*>(p), static_cast<qsizetype>(n));
         return;
     }
-    if (m_buf.size() + n > m_nBufSize && !Flush())
-        return;
-    if (n >= m_nBufSize) {
-        if (m_pDevice->write(static_cast<const char*>(p), n) != n)
-            m_bError = true;
-        return;
+    // The block is filled up before it is written, so every write but the
+    // last is a whole block.
+    const char* src = static_cast<const char*>(p);
+    while (n > 0) {
+        if (m_nOutPos == m_nOutCap && !Flush())
+            return;
+        if (m_nOutPos == 0 && n >= m_nOutCap) {
+            DeviceWrite(src, n);
+            return;
+        }
+        if (!m_pOutBlock)
+            m_pOutBlock.reset(new char[static_cast<size_t>(m_nOutCap)]);
+        const qint64 take = qMin(n, m_nOutCap - m_nOutPos);
+        std::memcpy(m_pOutBlock.get() + m_nOutPos, src, static_cast<size_t>(take));
+        m_nOutPos += take;
+        src += take;
+        n -= take;
     }
-    m_buf.append(static_cast<const char*>(p), static_cast<qsizetype>(n));
+}
+
+char* CArchive::WriteSpan(qint64 nItemSize, qint64 nMaxItems, qint64& nItems)
+{
+    nItems = 0;
+    if (m_bError || m_mode != store || nItemSize <= 0 || nMaxItems <= 0 ||
+        nMaxItems > INT64_MAX / nItemSize) {
+        m_bError = true;
+        return nullptr;
+    }
+    if (m_pOut) {
+        const qsizetype at = m_pOut->size();
+        m_pOut->resize(at + static_cast<qsizetype>(nMaxItems * nItemSize));
+        nItems = nMaxItems;
+        return m_pOut->data() + at;
+    }
+    if (m_nOutCap - m_nOutPos < nItemSize && !Flush())
+        return nullptr;
+    if (!m_pOutBlock || m_nOutCap < nItemSize) {
+        m_nOutCap = qMax(m_nOutCap, nItemSize);
+        m_pOutBlock.reset(new char[static_cast<size_t>(m_nOutCap)]);
+    }
+    nItems = qMin((m_nOutCap - m_nOutPos) / nItemSize, nMaxItems);
+    char* p = m_pOutBlock.get() + m_nOutPos;
+    m_nOutPos += nItems * nItemSize;
+    return p;
 }
 
 bool CArchive::Flush()
 {
     if (m_mode != store)
         return !m_bError;
-    if (m_pDevice && !m_buf.isEmpty() && !m_bError) {
-        if (m_pDevice->write(m_buf) != m_buf.size())
-            m_bError = true;
-    }
-    m_buf.clear();
+    if (m_pDevice && m_nOutPos > 0 && !m_bError)
+        DeviceWrite(m_pOutBlock.get(), m_nOutPos);
+    m_nOutPos = 0;
     return !m_bError;
 }
 

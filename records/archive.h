@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -18,7 +19,8 @@ public:
     enum Mode { store = 0, load = 1 };
 
     // Over an open device, with a buffer of nBufSize bytes. A storing archive
-    // writes its buffer on Flush and on destruction. A loading archive reads
+    // writes its buffer whenever it is full, on Flush and on destruction, so
+    // the device sees writes of the buffer's size. A loading archive reads
     // the device in blocks of the buffer's size from its present position;
     // the device's size is taken once, so it must not change while loading.
     CArchive(QIODevice* pDevice, Mode mode, int nBufSize = 4096);
@@ -48,6 +50,9 @@ public:
 
     // Storing: writes the buffered bytes to the device; false on a write error.
     bool Flush();
+    // Storing to a device: fn is called after every write that the device
+    // took whole, with the number of bytes this archive has written to it.
+    void SetAfterWrite(std::function<void(qint64 nWritten)> fn) { m_afterWrite = std::move(fn); }
 
     void WriteByte(uint8_t v);
     void WriteUInt16(uint16_t v);
@@ -58,6 +63,12 @@ public:
     void WriteBytes(const void* p, qint64 n);
     // The archived string: 0xFF, 0xFFFE, the length form, the UTF-16 code units.
     void WriteString(const QString& s);
+    // Storing in place: room for the next whole items of nItemSize bytes,
+    // between 1 and nMaxItems of them as the buffer has room (nItems says how
+    // many), counted as written; the caller fills all nItems * nItemSize bytes
+    // before the next call on the archive. Null after an error. Lets large
+    // arrays be laid out straight into the write block.
+    char* WriteSpan(qint64 nItemSize, qint64 nMaxItems, qint64& nItems);
 
     // Each returns false, leaving the target unchanged, on a short input.
     bool ReadByte(uint8_t& v);
@@ -85,6 +96,7 @@ private:
     qint64 DeviceLeft() const;
     bool ReadLength(bool& bUnicode, qint64& nLen);
     void Put(const void* p, qint64 n);
+    bool DeviceWrite(const char* p, qint64 n);
 
     Mode m_mode;
     bool m_bError = false;
@@ -99,7 +111,14 @@ private:
     qint64 m_nInPos = 0;
     qint64 m_nInEnd = 0;
     qint64 m_nDeviceLeft = 0;       // loading: device bytes not yet in hand
-    QByteArray m_buf;               // storing to a device: pending bytes
+    // Storing to a device: m_pOutBlock[0, m_nOutPos) waits to be written; the
+    // block, made on the first buffered write, holds m_nOutCap bytes, the
+    // buffer's size or more when one item of a span is larger.
+    std::unique_ptr<char[]> m_pOutBlock;
+    qint64 m_nOutPos = 0;
+    qint64 m_nOutCap = 0;
+    qint64 m_nWritten = 0;
+    std::function<void(qint64)> m_afterWrite;
     int m_nBufSize = 4096;
 };
 

@@ -18,7 +18,6 @@ static_assert(std::endian::native == std::endian::little, "the record layout ass
 namespace {
 constexpr qint64 kParamBytes = PARAM_WORDS * 4;
 constexpr qint64 kPointBytes = 3 * 8;
-constexpr int32_t kChunkPoints = 256; // curve points written per archive call
 
 template <class T>
 T* CopyArray(const T* src, qint64 n)
@@ -220,16 +219,31 @@ bool CListDataItem::Serialize(CArchive& ar)
         ar.WriteDouble(m_dCheckMeanRadius);
         ar.WriteInt32(m_bCalibrated);
         ar.WriteInt32(m_nCheckPoint);
-        // Point by point: curve 0, 1, 2, in pieces of kChunkPoints.
-        double chunk[3 * kChunkPoints];
-        for (int32_t i0 = 0; i0 < nPoints; i0 += kChunkPoints) {
-            const int32_t n = std::min(kChunkPoints, nPoints - i0);
-            for (int32_t k = 0; k < n; ++k) {
-                chunk[3 * k] = m_pMeanLevel ? m_pMeanLevel[i0 + k] : 0.0;
-                chunk[3 * k + 1] = m_pLightLevel ? m_pLightLevel[i0 + k] : 0.0;
-                chunk[3 * k + 2] = m_pMeanRadius ? m_pMeanRadius[i0 + k] : 0.0;
+        // Point by point: curve 0, 1, 2, laid out straight into the archive's
+        // write block.
+        const double* const curves[3] = {m_pMeanLevel, m_pLightLevel, m_pMeanRadius};
+        const bool bWhole = curves[0] && curves[1] && curves[2];
+        for (int32_t i = 0; i < nPoints;) {
+            qint64 n = 0;
+            char* p = ar.WriteSpan(kPointBytes, nPoints - i, n);
+            if (!p)
+                break;
+            const int32_t iEnd = i + static_cast<int32_t>(n);
+            if (bWhole) {
+                for (; i < iEnd; ++i, p += kPointBytes) {
+                    std::memcpy(p, curves[0] + i, 8);
+                    std::memcpy(p + 8, curves[1] + i, 8);
+                    std::memcpy(p + 16, curves[2] + i, 8);
+                }
+            } else {
+                // A curve that is missing is written as zeros.
+                for (; i < iEnd; ++i)
+                    for (const double* c : curves) {
+                        const double v = c ? c[i] : 0.0;
+                        std::memcpy(p, &v, 8);
+                        p += 8;
+                    }
             }
-            ar.WriteBytes(chunk, n * kPointBytes);
         }
         if (m_nType == RECORD_RAW_MEASUREMENT) {
             const int32_t nRaw = m_pDeviceRawData ? std::max<int32_t>(m_nRawCount, 0) : 0;

@@ -24,6 +24,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zorv {
 namespace {
 
@@ -346,6 +349,37 @@ bool CZorvDoc::AskSaveAndClear()
     return true;
 }
 
+namespace {
+
+// A whole-file save writes the file in blocks of this size.
+constexpr int kSaveBlockSize = 1 << 20;
+
+// The cached pages of the file that a save is about to replace are let go
+// before the new contents are written: they are never read again, and the
+// new file takes the memory they held instead of asking for as much again.
+// Only clean pages go; the file on the disk is not touched. Never waits for
+// a writer when the name is a pipe.
+void ReleaseCachedPages(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// While a save writes, the disk is set to work on what has been written every
+// kWritebackStep bytes instead of all at once at the sync, which still follows
+// and alone makes the file durable.
+constexpr qint64 kWritebackStep = qint64(8) << 20;
+
+void StartWriteback(QFileDevice& f, qint64 nFrom, qint64 nTo)
+{
+    (void)::sync_file_range(f.handle(), nFrom, nTo - nFrom, SYNC_FILE_RANGE_WRITE);
+}
+
+} // namespace
+
 bool CZorvDoc::SaveTo(const QString& path)
 {
     const int nCurrent = CurrentIndexForFile();
@@ -355,10 +389,19 @@ bool CZorvDoc::SaveTo(const QString& path)
         // is being replaced.
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         QSaveFile f(path);
-        bOk = f.open(QIODevice::WriteOnly);
+        // The archive's blocks go to the file as they are, in large writes.
+        bOk = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         if (bOk && !m_pRecords->m_arrListData.empty()) {
+            ReleaseCachedPages(path);
             m_pRecords->m_nCurrent = nCurrent;
-            CArchive ar(&f, CArchive::store, 4096);
+            CArchive ar(&f, CArchive::store, kSaveBlockSize);
+            qint64 nStarted = 0;
+            ar.SetAfterWrite([&f, &nStarted](qint64 nWritten) {
+                if (nWritten - nStarted >= kWritebackStep) {
+                    StartWriteback(f, nStarted, nWritten);
+                    nStarted = nWritten;
+                }
+            });
             bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
                   !ar.HasError();
         }

@@ -1,12 +1,17 @@
 #include "records/archive.h"
+#include "tests/records/writelog.h"
 #include "tests/support/recordfixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <vector>
+
 using namespace zorv;
 using zorv::test::Bytes;
+using zorv::test::WriteLog;
 
 namespace {
 
@@ -151,4 +156,68 @@ TEST(Archive, DeviceRoundTripAcrossBufferBoundaries)
     EXPECT_EQ(w, 0xBEEF);
     EXPECT_EQ(ar.BytesRemaining(), 0);
     EXPECT_FALSE(ar.ReadUInt16(w));
+}
+
+TEST(Archive, StoringFillsWholeBlocksWithTheSameBytesAsInMemory)
+{
+    // Fields, strings, spans of 24-byte items laid out in place and large
+    // blocks, built once from the layout and once through the archive.
+    constexpr qint64 kItem = 24;
+    auto spanByte = [](int i, qint64 j) { return char(i * 13 + j * 7); };
+    Bytes layout;
+    for (int i = 0; i < 40; ++i) {
+        layout.i32(i).str(QString(i * 7, QChar(0x0416 + i))).u8(uint8_t(i));
+        for (qint64 j = 0; j < i * 5 * kItem; ++j)
+            layout.u8(uint8_t(spanByte(i, j)));
+        if (i % 10 == 9)
+            layout.raw(QByteArray(3000 + i, char('a' + i)));
+    }
+    auto store = [&](CArchive& ar) {
+        for (int i = 0; i < 40; ++i) {
+            ar.WriteInt32(i);
+            ar.WriteString(QString(i * 7, QChar(0x0416 + i)));
+            ar.WriteByte(uint8_t(i));
+            const qint64 nItems = i * 5;
+            for (qint64 k = 0, n = 0; k < nItems; k += n) {
+                char* p = ar.WriteSpan(kItem, nItems - k, n);
+                ASSERT_NE(p, nullptr);
+                ASSERT_GE(n, 1);
+                ASSERT_LE(n, nItems - k);
+                for (qint64 j = 0; j < n * kItem; ++j)
+                    p[j] = spanByte(i, k * kItem + j);
+            }
+            if (i % 10 == 9) {
+                const QByteArray big(3000 + i, char('a' + i));
+                ar.WriteBytes(big.constData(), big.size());
+            }
+        }
+    };
+
+    QByteArray memory;
+    {
+        CArchive ar(&memory, CArchive::store);
+        store(ar);
+    }
+    EXPECT_EQ(memory, layout.data());
+
+    for (int nBuf : {1, 7, 16, 24, 25, 100, 4096, 1 << 20}) {
+        WriteLog dev;
+        std::vector<qint64> totals;
+        {
+            CArchive ar(&dev, CArchive::store, nBuf);
+            ar.SetAfterWrite([&](qint64 nWritten) {
+                EXPECT_EQ(nWritten, dev.bytes.size());
+                totals.push_back(nWritten);
+            });
+            store(ar);
+            EXPECT_FALSE(ar.HasError());
+        } // the rest is written when the archive ends
+        EXPECT_EQ(dev.bytes, layout.data()) << nBuf;
+        EXPECT_EQ(totals.size(), dev.sizes.size()) << nBuf;
+        // Every write but the last is a whole block, short at most of a span's
+        // item that no longer fitted; a block holds at least one item.
+        const qint64 nBlock = std::max<qint64>(nBuf, kItem);
+        for (size_t k = 0; k + 1 < dev.sizes.size(); ++k)
+            EXPECT_GT(dev.sizes[k], nBlock - kItem) << nBuf << " write " << k;
+    }
 }

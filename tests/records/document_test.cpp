@@ -189,6 +189,55 @@ TEST_F(Document, SaveWritesTheWholeListAsTheListSerialises)
     EXPECT_TRUE(prompt.Shown().empty());
 }
 
+TEST_F(Document, SaveOfRecordsLargerThanAWriteBlockKeepsEveryByte)
+{
+    // Records laid out so that the mebibyte edges of the file fall inside an
+    // archived name, between the two halves of a curve value and inside the
+    // raw samples; the file is saved, then saved over without a record.
+    constexpr qint64 kMiB = 1 << 20;
+    auto size = [](const CListDataItem& r) { return qint64(ExpectedRecordBytes(r).size()); };
+
+    // A ends 28 bytes before the first edge: B's type, its name's mark and
+    // length, then ten of its code units lie before it.
+    CListDataItem a = MakeRecord(0, 0);
+    a.m_strComment.clear();
+    const qint64 nLeftA = kMiB - 28 - DOC_HEADER_SIZE - size(a);
+    a = MakeRecord(0, int(nLeftA / 24));
+    a.m_strComment = QString(int(nLeftA % 24 / 2), QLatin1Char('c'));
+    const qint64 nB = DOC_HEADER_SIZE + size(a);
+    ASSERT_EQ(nB, kMiB - 28);
+
+    // B's curves start so that the second edge falls 12 bytes into a point.
+    constexpr int kPointsB = 65536, kRawB = 600000;
+    CListDataItem b = MakeRecord(4, kPointsB, kRawB);
+    b.m_strName = QString(200, QChar(0x0416));
+    b.m_strComment.clear();
+    const qint64 nCurvesB0 = nB + size(b) - 2 * kRawB - 4 - 24 * kPointsB;
+    b.m_strComment = QString(int(((2 * kMiB - nCurvesB0 - 12) % 24 + 24) % 24 / 2), QLatin1Char('c'));
+    const qint64 nCurvesB = nB + size(b) - 2 * kRawB - 4 - 24 * kPointsB;
+    ASSERT_EQ((2 * kMiB - nCurvesB) % 24, 12);
+    ASSERT_LT(nCurvesB, 2 * kMiB);
+    ASSERT_GT(nCurvesB + 24 * kPointsB, 2 * kMiB);
+    const qint64 nRawB = nB + size(b) - 2 * kRawB;
+    ASSERT_LT(nRawB, 3 * kMiB);
+    ASSERT_GT(nRawB + 2 * kRawB, 3 * kMiB);
+
+    const QString path = Path("large.qzv");
+    ASSERT_TRUE(doc.OpenFile(path));
+    for (const CListDataItem* r : {&a, &b})
+        doc.GetRecords()->Add(*r);
+    doc.GetRecords()->Add(MakeRecord(1, 3));
+    doc.GetRecords()->m_nCurrent = 1;
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 1));
+
+    ASSERT_TRUE(doc.GetRecords()->RemoveAt(0));
+    doc.GetRecords()->m_nCurrent = 0;
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 0));
+    EXPECT_TRUE(prompt.Shown().empty());
+}
+
 TEST_F(Document, FailedSaveAsKeepsTheDocumentOnItsFile)
 {
     const QString path = Path("keep.qzv");

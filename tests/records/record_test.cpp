@@ -1,9 +1,11 @@
 #include "records/archive.h"
 #include "records/listdataitem.h"
+#include "tests/records/writelog.h"
 #include "tests/support/recordfixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@ using namespace zorv;
 using zorv::test::Bytes;
 using zorv::test::ExpectedRecordBytes;
 using zorv::test::MakeRecord;
+using zorv::test::WriteLog;
 
 namespace {
 
@@ -42,6 +45,45 @@ TEST(Record, ExactBytesForEveryType)
         const QByteArray bytes = Store(r);
         EXPECT_EQ(bytes, ExpectedRecordBytes(r)) << c.nType;
     }
+}
+
+TEST(Record, StoredThroughADeviceInBlocksOfAnySize)
+{
+    // Records larger than the blocks, with a name in the long length form, raw
+    // samples, and one without its light level, which is written as zeros.
+    std::vector<CListDataItem> records;
+    records.push_back(MakeRecord(4, 300, 70));
+    records.back().m_strName = QString(300, QChar(0x0416));
+    records.push_back(MakeRecord(0, 1000));
+    records.push_back(MakeRecord(2, 0));
+    records.push_back(MakeRecord(1, 5));
+    QByteArray expected;
+    for (const CListDataItem& r : records)
+        expected += ExpectedRecordBytes(r);
+    CListDataItem& gap = records.back();
+    CListDataItem zeros = gap;
+    std::fill(zeros.m_pLightLevel, zeros.m_pLightLevel + zeros.m_nPoints, 0.0);
+    expected.chop(ExpectedRecordBytes(gap).size());
+    expected += ExpectedRecordBytes(zeros);
+    delete[] gap.m_pLightLevel;
+    gap.m_pLightLevel = nullptr;
+
+    for (int nBuf : {1, 2, 23, 24, 25, 1023, 4096, 1 << 20}) {
+        WriteLog dev;
+        {
+            CArchive ar(&dev, CArchive::store, nBuf);
+            for (CListDataItem& r : records)
+                EXPECT_TRUE(r.Serialize(ar)) << nBuf;
+        }
+        EXPECT_EQ(dev.bytes, expected) << nBuf;
+    }
+    QByteArray memory;
+    {
+        CArchive ar(&memory, CArchive::store);
+        for (CListDataItem& r : records)
+            EXPECT_TRUE(r.Serialize(ar));
+    }
+    EXPECT_EQ(memory, expected);
 }
 
 TEST(Record, LayoutOfTheFixedFields)
