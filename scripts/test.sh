@@ -44,7 +44,9 @@ if command -v clang++ >/dev/null && { [ "$sanitize" != "0" ] || [ "$fuzz" = ON ]
   cmake --build "$fuzz_build" -j"$jobs"
 fi
 
+# The targets run side by side, each for its own bounded time.
 if [ "$fuzz" = ON ] && [ -n "${fuzz_build:-}" ]; then
+  fuzzing=()
   for src in "$root"/tests/fuzz/fuzz_*.cpp; do
     name=$(basename "$src" .cpp)
     target="$fuzz_build/tests/fuzz/$name"
@@ -55,9 +57,15 @@ if [ "$fuzz" = ON ] && [ -n "${fuzz_build:-}" ]; then
     [ -d "$root/tests/fuzz/seeds/$name" ] && seeds+=("$root/tests/fuzz/seeds/$name")
     echo "Fuzzing $name for ${fuzz_seconds}s"
     "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
-      -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$fuzz_build/$name.log" || {
-        tail -50 "$fuzz_build/$name.log"; echo "Fuzzing $name found a fault"; exit 1; }
+      -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$fuzz_build/$name.log" &
+    fuzzing+=("$!:$name")
   done
+  fuzz_fault=""
+  for job in "${fuzzing[@]}"; do
+    name=${job#*:}
+    wait "${job%%:*}" || { tail -50 "$fuzz_build/$name.log"; echo "Fuzzing $name found a fault"; fuzz_fault=1; }
+  done
+  [ -z "$fuzz_fault" ] || exit 1
 fi
 
 # Each test program runs whole under the sanitizers; their options (fail on
