@@ -1,6 +1,7 @@
 #include "channels/signalplot.h"
 
 #include "lib/filters.h"
+#include "lib/trunctoint.h"
 #include "res/texts.h"
 
 #include <QFontMetrics>
@@ -13,21 +14,6 @@
 #include <cstdint>
 
 namespace zorv {
-namespace {
-
-// Coordinates from doubles are truncated toward zero; values far outside any
-// picture are held where an int still carries them.
-int TruncToInt(double v)
-{
-    constexpr double kLimit = 1e9;
-    if (v > kLimit)
-        return static_cast<int>(kLimit);
-    if (v < -kLimit)
-        return static_cast<int>(-kLimit);
-    return static_cast<int>(v);
-}
-
-} // namespace
 
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text)
 {

@@ -34,8 +34,18 @@ function(zorv_test_folder name)
     target_compile_definitions(${name} PRIVATE ZORV_TEST_WIDGETS=1)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ZORV_SANITIZE)
+    # Under the sanitizers a program runs all its tests in one process: the
+    # start of a process and the leak check at its end cost more than most
+    # tests do.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ZORV_SANITIZER_ENVIRONMENT}"
+      TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

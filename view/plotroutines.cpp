@@ -28,15 +28,6 @@ void AddText(PlotPicture& out, QPoint a, const QString& s) { out.push_back({Plot
 
 } // namespace
 
-int TruncToInt(double v)
-{
-    constexpr double kLimit = 1 << 30;
-    if (std::isnan(v))
-        return 0;
-    v = std::clamp(v, -kLimit, kLimit);
-    return static_cast<int>(v);
-}
-
 PlotPicture ValueAxisLayout(const AxisDrawParams& p, const QFontMetrics& fm)
 {
     PlotPicture out;

@@ -7,6 +7,7 @@
 // paints it on whatever QPainter the caller gives.
 #include "lib/numbertext.h"
 #include "lib/rectl.h"
+#include "lib/trunctoint.h"
 
 #include <QColor>
 #include <QPen>
@@ -104,10 +105,6 @@ struct CurveVertices {
     std::vector<std::vector<QPoint>> polylines;
     std::vector<PlotText> labels;
 };
-
-// Truncation toward zero into the range that the painters take; a value past
-// it (only from absurd ranges) stops at its end.
-int TruncToInt(double v);
 
 // The layouts.
 PlotPicture ValueAxisLayout(const AxisDrawParams& p, const QFontMetrics& fm);

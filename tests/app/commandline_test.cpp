@@ -4,6 +4,7 @@
 #include "records/zorvdoc.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/recordfixtures.h"
+#include "tests/support/testclock.h"
 #include "view/zorvview.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,9 @@ protected:
         return app;
     }
 
+    // Stands still, so that the view's first second, after which it would
+    // show its own Open dialog, never passes however slowly the test runs.
+    TestClock m_clock;
     AppSandbox m_box;
     WindowWatchingPrompt m_prompt; // in place of the sandbox's
     QString m_strDoc;
@@ -148,6 +152,9 @@ TEST_F(CommandLineTest, LaterCopyHandsItsDocumentToTheRunningCopy)
 
     // A later copy, in its own process as far as the running copy can tell.
     auto startLater = [&](const QString& document) {
+        // The later copy waits 200 ms for the answer: the running copy's
+        // window has drawn itself before it asks.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
         bool bEnded = false;
         RunBesideEventLoop([&] {
             CZorvApp later;

@@ -9,6 +9,7 @@
 #include "records/archive.h"
 #include "records/listdataitem.h"
 #include "records/listviewitems.h"
+#include "tests/support/testclock.h"
 #include "tests/support/testprompt.h"
 
 #include <gtest/gtest.h>
@@ -77,72 +78,6 @@ inline CChannelSettings ChannelTimesOf(int nRecordLen, int nSndSgnlTime, int nRa
     }
     return s;
 }
-
-// A clock that the test moves in steps while the reading threads sleep on
-// it: another thread's sleep ends only once a step has passed its deadline,
-// and a step returns when every reading thread sleeps again. So each step
-// hands the device the reports of its milliseconds, and they are taken
-// before the test goes on. The test's own thread sleeps by moving the clock.
-class LockstepClock : public IClock {
-public:
-    LockstepClock() : m_driver(std::this_thread::get_id()) { SetClock(this); }
-    ~LockstepClock() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mx);
-            m_bReleased = true;
-        }
-        m_cv.notify_all();
-        SetClock(nullptr);
-    }
-
-    int64_t NowMs() override { return m_nowMs.load(); }
-    QDateTime CurrentDateTime() override { return m_base.addMSecs(m_nowMs.load() - kBaseMs); }
-    void SleepMs(int ms) override
-    {
-        std::unique_lock<std::mutex> lock(m_mx);
-        if (std::this_thread::get_id() == m_driver) {
-            m_nowMs += std::max(ms, 0);
-            m_cv.notify_all();
-            return;
-        }
-        const int64_t until = m_nowMs.load() + std::max(ms, 1);
-        const auto it = m_deadlines.insert(until);
-        m_cv.wait(lock, [&] { return m_nowMs.load() >= until || m_bReleased; });
-        m_deadlines.erase(it);
-    }
-
-    // Moves the clock on by ms, then waits (at most a second of real time)
-    // until nThreads() threads sleep with their deadlines ahead.
-    void Step(int ms, const std::function<int()>& nThreads)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mx);
-            m_nowMs += ms;
-        }
-        m_cv.notify_all();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            {
-                std::lock_guard<std::mutex> lock(m_mx);
-                if (static_cast<int>(m_deadlines.size()) >= nThreads() &&
-                    (m_deadlines.empty() || *m_deadlines.begin() > m_nowMs.load()))
-                    return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-    }
-
-private:
-    static constexpr int64_t kBaseMs = 1000000;
-    const std::thread::id m_driver;
-    std::atomic<int64_t> m_nowMs{kBaseMs};
-    const QDateTime m_base = QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0));
-    std::mutex m_mx;
-    std::condition_variable m_cv;
-    std::multiset<int64_t> m_deadlines;
-    bool m_bReleased = false;
-};
 
 // Runs a hook while each message is "up", then answers as RecordingPrompt does.
 class LoopingPrompt : public RecordingPrompt {

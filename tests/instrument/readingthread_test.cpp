@@ -256,3 +256,28 @@ TEST(ReadingThread, ShutdownEndsEveryThread)
     e2.reset();
     EXPECT_EQ(f.sim.OpenHandles(three), 0);
 }
+
+TEST(ReadingThread, ShutdownWakesAThreadFromItsPollSleepWithinOnePoll)
+{
+    // On a clock that moves only when the stopping thread sleeps: the stop
+    // lets the sleeping threads take each of its moves, so the clock passes
+    // one poll sleep and no more before every thread has ended.
+    LockstepClock clock;
+    SimInstrument sim;
+    auto e = std::make_unique<CMeasurementEngine>();
+    const QString two = sim.PlugTwoChannel();
+    const QString three = sim.PlugOneChannel(3);
+    StartReading(*e, two, 0, TWO_CHANNEL_PRODUCT_ID);
+    StartReading(*e, three, 3);
+    for (int i = 0; i < 40 && e->GetPointCount(3) < 4; ++i)
+        clock.Step(50, [&] { return e->GetReadingThreadCount(); });
+    ASSERT_GE(e->GetPointCount(1), 4);
+    ASSERT_GE(e->GetPointCount(3), 4);
+
+    const int64_t t0 = clock.NowMs();
+    e->StopAllReadingThreads();
+    EXPECT_EQ(e->GetReadingThreadCount(), 0);
+    EXPECT_EQ(sim.OpenHandles(two), 0);
+    EXPECT_EQ(sim.OpenHandles(three), 0);
+    EXPECT_LE(clock.NowMs() - t0, 2 * READ_POLL_MS);
+}

@@ -1,6 +1,7 @@
 #include "lib/ansitext.h"
 #include "lib/codepage.h"
 #include "lib/parsenumber.h"
+#include "lib/trunctoint.h"
 #include "lib/uilanguage.h"
 #include "res/texts.h"
 #include "tests/support/testprompt.h"
@@ -12,6 +13,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,41 @@ TEST(SetUILanguage, SelectsTheTextTable)
     // The C library's locale is left alone.
     EXPECT_EQ(std::string(std::localeconv()->decimal_point), point);
     QLocale::setDefault(before);
+}
+
+TEST(TruncToInt, TruncatesTowardZeroAndStopsAtTheLimit)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int L = kCoordinateLimit;
+    const struct {
+        double v;
+        int expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {std::numeric_limits<double>::denorm_min(), 0},
+        {0.999, 0},
+        {-0.999, 0},
+        {2.5, 2},
+        {-2.5, -2},
+        {999999999.9, 999999999},
+        {-999999999.9, -999999999},
+        {1e9, L},
+        {-1e9, -L},
+        {1e9 + 0.5, L},
+        {2147483647.0, L},      // the largest int
+        {2147483648.0, L},      // past every int
+        {-2147483649.0, -L},
+        {1e300, L},
+        {-1e300, -L},
+        {inf, L},
+        {-inf, -L},
+        {nan, 0},
+        {-nan, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncToInt(c.v), c.expected) << c.v;
 }
 
 } // namespace

@@ -274,18 +274,20 @@ TEST(DoseReport, MakesOnePicturePerDoseTheTextAndTheTemplateCopy)
 
 TEST(DoseReport, EachFaultIsReportedAndLosesNothing)
 {
+    // The dialog stays open: its result is the one it had before.
+    constexpr int kStillOpen = -1;
     const struct {
         const char* what;
         std::vector<float> doses;
         std::function<void(ReportHost&)> prepare;
         QStringList answers;
         std::vector<int> messages;
-        QDialog::DialogCode result;
+        int result;
         QStringList written;
     } cases[] = {
         {"three doses", {0, 1, 5}, {}, {"x"}, {22340}, QDialog::Rejected, {}},
         {"five doses", {0, 1, 5, 10, 20}, {}, {"x"}, {22340}, QDialog::Rejected, {}},
-        {"cancelled", {0, 1, 5, 10}, {}, {}, {}, QDialog::DialogCode(-1), {}},
+        {"cancelled", {0, 1, 5, 10}, {}, {}, {}, kStillOpen, {}},
         {"name taken, then another",
          {0, 1, 5, 10},
          [](ReportHost& h) { QFile(h.Report("x.doc")).open(QIODevice::WriteOnly); },
@@ -298,7 +300,7 @@ TEST(DoseReport, EachFaultIsReportedAndLosesNothing)
          [](ReportHost& h) { QDir().mkpath(h.Report("x")); },
          {"x"},
          {22342},
-         QDialog::DialogCode(-1),
+         kStillOpen,
          {}},
         {"template missing",
          {0, 1, 5, 10},
@@ -315,7 +317,7 @@ TEST(DoseReport, EachFaultIsReportedAndLosesNothing)
         if (c.prepare)
             c.prepare(host);
         auto dlg = host.Dialog();
-        dlg->setResult(-1);
+        dlg->setResult(kStillOpen);
         for (const QString& a : c.answers)
             host.m_files.answers.push_back(host.Report(a));
         dlg->accept();

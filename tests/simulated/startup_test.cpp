@@ -1,6 +1,8 @@
 // The simulated program as a black box: it starts offscreen in a home of its
 // own, finds the simulated instrument, and ends cleanly when asked to close;
 // a bad script keeps it from starting. It is waited on through its event log.
+#include "tests/support/sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +19,18 @@
 namespace {
 
 constexpr int kDeadlineMs = 60000;
+
+// Null when the program can be started here.
+const char* WhyTheProgramCannotRun()
+{
+    if (!*ZORV_SIMULATED_PROGRAM)
+        return "the program is not built";
+    // QProcess starts it with a clone that ThreadSanitizer's runtime cannot
+    // follow: the runtime stops on its own check before the program runs.
+    if (zorv::test::kThreadSanitizer)
+        return "ThreadSanitizer cannot follow QProcess starting a program";
+    return nullptr;
+}
 
 struct SimulatedProgram {
     QTemporaryDir home;
@@ -87,8 +101,8 @@ const QByteArray kEmptyDocument("zorv\0\0\0\0\0\0\0\0\0\0\0\0", 16);
 
 TEST(SimulatedProgram, FindsTheInstrumentAndEndsCleanlyWhenClosed)
 {
-    if (!*ZORV_SIMULATED_PROGRAM)
-        GTEST_SKIP() << "the program is not built";
+    if (const char* why = WhyTheProgramCannotRun())
+        GTEST_SKIP() << why;
     SimulatedProgram p;
     p.Write("short.zsim", "device one-channel 1\nmodel 230\nserial 2718\nfirmware 3.4\n");
     // The document to work in is named on the command line.
@@ -116,8 +130,8 @@ TEST(SimulatedProgram, FindsTheInstrumentAndEndsCleanlyWhenClosed)
 
 TEST(SimulatedProgram, ADocumentThatIsNotThereIsSaidAloneWithTheInstrumentAttached)
 {
-    if (!*ZORV_SIMULATED_PROGRAM)
-        GTEST_SKIP() << "the program is not built";
+    if (const char* why = WhyTheProgramCannotRun())
+        GTEST_SKIP() << why;
     SimulatedProgram p;
     p.Write("short.zsim", "device one-channel 1\n");
     p.Start({p.Path("gone.qzv")});
@@ -136,8 +150,8 @@ TEST(SimulatedProgram, ADocumentThatIsNotThereIsSaidAloneWithTheInstrumentAttach
 
 TEST(SimulatedProgram, BadScriptKeepsItFromStarting)
 {
-    if (!*ZORV_SIMULATED_PROGRAM)
-        GTEST_SKIP() << "the program is not built";
+    if (const char* why = WhyTheProgramCannotRun())
+        GTEST_SKIP() << why;
     SimulatedProgram p;
     p.Write("short.zsim", "device one-channel 1\n\nlight 1 0 bright 20\n");
     p.Start({});
