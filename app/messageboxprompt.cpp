@@ -1,13 +1,15 @@
 #include "app/messageboxprompt.h"
 
 #include "channels/guibridge.h"
+#include "channels/openbox.h"
+#include "dialogs/modaldialog.h"
 #include "res/texts.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 #include <cstdio>
@@ -17,12 +19,31 @@ namespace {
 
 constexpr int IDS_APP_TITLE = 57344;
 
-QWidget* DialogParent()
+// The main window, which stays while any question is up; before it is shown
+// (a document of the command line that cannot be opened) none, so that the
+// dialog stands in the middle of the screen.
+QWidget* DialogParent(const CGuiBridge& bridge)
 {
-    if (QWidget* w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
+    QWidget* pMain = bridge.GetParentWindow();
+    return pMain && pMain->isVisible() ? pMain : nullptr;
 }
+
+// A dialog of its own on the heap, deleted when it is done unless it went
+// with its parent during the loop.
+template <class Dialog>
+class OwnDialog {
+public:
+    explicit OwnDialog(QWidget* pParent) : m_p(new Dialog(pParent)) {}
+    ~OwnDialog() { delete m_p.data(); }
+    OwnDialog(const OwnDialog&) = delete;
+    OwnDialog& operator=(const OwnDialog&) = delete;
+    Dialog* operator->() const { return m_p.data(); }
+    Dialog& operator*() const { return *m_p; }
+    explicit operator bool() const { return !m_p.isNull(); }
+
+private:
+    QPointer<Dialog> m_p;
+};
 
 // The default extension goes onto a name typed without one.
 QString WithDefaultExt(const QString& path, const QString& ext)
@@ -87,43 +108,38 @@ int CMessageBoxPrompt::MessageWithCaption(const QString& text, const QString& ca
 
 int CMessageBoxPrompt::Show(const QString& text, const QString& caption, unsigned type)
 {
-    QMessageBox box(DialogParent());
-    box.setWindowTitle(caption);
-    box.setText(text);
-    PrepareMessageBox(box, type);
-    switch (box.exec()) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return CGuiBridge::UnansweredBox(type);
-    }
+    OwnDialog<QMessageBox> box(DialogParent(m_bridge));
+    box->setWindowTitle(caption);
+    box->setText(text);
+    PrepareMessageBox(*box, type);
+    RunModal(*box);
+    return box ? MessageBoxAnswer(*box, type) : CGuiBridge::UnansweredBox(type);
 }
 
 bool CQtFileDialogs::GetOpenFileName(const FileDialogRequest& request, QString& path)
 {
-    QFileDialog dlg(DialogParent());
-    Prepare(dlg, request);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    OwnDialog<QFileDialog> dlg(DialogParent(m_bridge));
+    Prepare(*dlg, request);
+    dlg->setAcceptMode(QFileDialog::AcceptOpen);
     // A new name is accepted: the document creates the file.
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::ReadOnly, false);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    dlg->setFileMode(QFileDialog::AnyFile);
+    dlg->setOption(QFileDialog::ReadOnly, false);
+    if (RunModal(*dlg) != QDialog::Accepted || !dlg || dlg->selectedFiles().isEmpty())
         return false;
-    path = WithDefaultExt(dlg.selectedFiles().first(), request.defaultExt);
+    path = WithDefaultExt(dlg->selectedFiles().first(), request.defaultExt);
     return true;
 }
 
 bool CQtFileDialogs::GetSaveFileName(const FileDialogRequest& request, QString& path)
 {
-    QFileDialog dlg(DialogParent());
-    Prepare(dlg, request);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.bConfirmOverwrite);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    OwnDialog<QFileDialog> dlg(DialogParent(m_bridge));
+    Prepare(*dlg, request);
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setFileMode(QFileDialog::AnyFile);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !request.bConfirmOverwrite);
+    if (RunModal(*dlg) != QDialog::Accepted || !dlg || dlg->selectedFiles().isEmpty())
         return false;
-    path = WithDefaultExt(dlg.selectedFiles().first(), request.defaultExt);
+    path = WithDefaultExt(dlg->selectedFiles().first(), request.defaultExt);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Messages and questions of the lower folders as message boxes, shown on the
 // user-interface thread whichever thread asks; file names through the file
-// dialogs.
+// dialogs. On the user-interface thread they run modally (RunModal), in front
+// of the main window: never as a child of a window that may close while they
+// are up, such as a channel window or its record-save dialog.
 #include "lib/filedialogs.h"
 #include "lib/prompt.h"
 
@@ -29,8 +31,13 @@ private:
 
 class CQtFileDialogs : public IFileDialogs {
 public:
+    // The bridge (not owned) knows the main window.
+    explicit CQtFileDialogs(CGuiBridge& bridge) : m_bridge(bridge) {}
     bool GetOpenFileName(const FileDialogRequest& request, QString& path) override;
     bool GetSaveFileName(const FileDialogRequest& request, QString& path) override;
+
+private:
+    CGuiBridge& m_bridge;
 };
 
 } // namespace zorv

@@ -10,6 +10,7 @@
 #include "channels/guibridge.h"
 #include "channels/procedurerun.h"
 #include "channels/shapeevaluator.h"
+#include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "lib/uilanguage.h"
@@ -161,7 +162,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     if (m_bMessageBoxes) {
         m_pPrompt = std::make_unique<CMessageBoxPrompt>(*m_pBridge);
         SetPrompt(m_pPrompt.get());
-        m_pFileDialogs = std::make_unique<CQtFileDialogs>();
+        m_pFileDialogs = std::make_unique<CQtFileDialogs>(*m_pBridge);
         SetFileDialogs(m_pFileDialogs.get());
     }
 
@@ -389,7 +390,7 @@ bool CZorvApp::OnOpenRecentFile(int nCommandId)
 void CZorvApp::OnAppAbout()
 {
     CAboutDlg dlg(m_pMainWnd);
-    dlg.exec();
+    RunModal(dlg);
 }
 
 QPrinter* CZorvApp::GetPrinter()
@@ -404,7 +405,7 @@ void CZorvApp::RunPrinterSetup()
     QPrinter* pPrinter = GetPrinter();
     QPrintDialog dlg(pPrinter, m_pMainWnd);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dlg.exec();
+    RunModal(dlg);
 }
 
 QString CZorvApp::GetPrinterDeviceName() const

@@ -1,6 +1,8 @@
 #pragma once
 // The settings of one channel: record length, sound-signal time, stirring
 // transient time ("Randomization"), temperature set-point and stirring rate.
+#include "dialogs/modaldialog.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -83,7 +85,7 @@ public:
     CChannelSettingsDlg(QWidget* pParent, int nChannel, int nRecordLen, int nSndSgnlTime, int nRandomization,
                         CMeasurementEngine* pEngine = nullptr);
 
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     // Apply: each time must be a whole number in its range, else a message
     // names the range and the dialog stays open at that field; then the

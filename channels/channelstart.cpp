@@ -3,6 +3,7 @@
 #include "app/commandids.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
+#include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/settingsstore.h"
@@ -377,8 +378,9 @@ void CChannelStartSequence::OnChannelWndClosed(IChannelWindow* pWnd)
         m_pChannelWnd[nSlot] = WindowSlot();
         m_occupancy.Release(nSlot, ChannelUse::ChannelWindow, pWnd);
     }
-    w->hide();
-    w->deleteLater();
+    // Hidden now; deleted once no modal loop runs, which may have been
+    // started by the window itself (a message from its timer).
+    DeleteWindowLater(w);
 }
 
 void CChannelStartSequence::PostChannelWndClosed(IChannelWindow* pWnd)

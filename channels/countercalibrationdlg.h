@@ -2,6 +2,8 @@
 // Calibration of the counter coefficient from pairs of values: what the
 // instrument counted and what a reference method found. Modal; it stores the
 // coefficient itself.
+#include "dialogs/modaldialog.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -31,7 +33,7 @@ public:
     explicit CCounterCalibrationDlg(QWidget* pParent = nullptr, CSettingsStore* pStore = nullptr,
                                     CMeasurementEngine* pEngine = nullptr);
 
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     // When the window opens: the stored coefficient (the instrument's
     // default, written back, when none is stored) is shown.

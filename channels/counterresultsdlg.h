@@ -14,9 +14,6 @@ public:
     // The standard deviation is stored with the result but not shown.
     CCounterResultsDlg(QWidget* pParent, double dConcentration, double dExtinction, double dStdDev);
 
-    // Accepted for Save.
-    int DoModal() { return exec(); }
-
     QString m_strConcentration; // "%.0f"
     QString m_strExtinction;    // "%.2f"
 };

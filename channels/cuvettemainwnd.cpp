@@ -179,6 +179,12 @@ void CCuvetteMainWnd::EnableSave(bool bEnable)
         m_pSaveDlg->EnableSave(bEnable);
 }
 
+void CCuvetteMainWnd::EnableContinue(bool bEnable)
+{
+    if (m_pSaveDlg)
+        m_pSaveDlg->EnableContinue(bEnable);
+}
+
 void CCuvetteMainWnd::CloseRecordSaveDlg()
 {
     if (m_pSaveDlg)
@@ -251,14 +257,17 @@ ChannelWindowFactory CuvetteMainWndFactory(const CuvetteWndServices& services)
 
 bool QueryCloseChannelWindows(const CChannelStartSequence& channels)
 {
-    std::vector<CCuvetteMainWnd*> windows;
+    // Guarded: each question runs the event loop, in which windows may close.
+    std::vector<QPointer<CCuvetteMainWnd>> windows;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
         if (auto* w = dynamic_cast<CCuvetteMainWnd*>(channels.GetChannelWnd(ch)))
-            windows.push_back(w);
+            windows.emplace_back(w);
     if (auto* w = dynamic_cast<CCuvetteMainWnd*>(channels.GetWillebrandWnd()))
-        windows.push_back(w);
+        windows.emplace_back(w);
 
-    for (CCuvetteMainWnd* w : windows) {
+    for (const QPointer<CCuvetteMainWnd>& w : windows) {
+        if (!w)
+            continue;
         CCuvetteController& c = w->Controller();
         if (!c.IsUnsaved())
             continue;
@@ -268,7 +277,8 @@ bool QueryCloseChannelWindows(const CChannelStartSequence& channels)
                                                        IDS_SAVE_BEFORE_CLOSING);
         if (answer == IDNO)
             continue;
-        if (answer == IDYES) {
+        // Not for a recording that ended while the question was up.
+        if (answer == IDYES && w && w->Controller().IsUnsaved()) {
             if (!w->GetRecordSaveDlg()->HasWindow())
                 w->StartStop();
             w->show();
@@ -280,8 +290,9 @@ bool QueryCloseChannelWindows(const CChannelStartSequence& channels)
     }
     // Closing: the recordings answered No, and those not past their check
     // point, end here.
-    for (CCuvetteMainWnd* w : windows)
-        w->EndForClosing();
+    for (const QPointer<CCuvetteMainWnd>& w : windows)
+        if (w)
+            w->EndForClosing();
     return true;
 }
 

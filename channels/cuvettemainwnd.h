@@ -92,6 +92,7 @@ protected:
     bool IsRecordSaveDlgOpen() override;
     void OpenRecordSaveDlg(bool bSaveEnabled) override;
     void EnableSave(bool bEnable) override;
+    void EnableContinue(bool bEnable) override;
     void CloseRecordSaveDlg() override;
     void ResetPaneRanges() override;
     void SetScroll(int nMax, int nPos) override;

@@ -1,6 +1,8 @@
 #pragma once
 // The Debug dialog: shows the last button press of a chosen channel and sends
 // any led_start code to it.
+#include "dialogs/modaldialog.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ public:
     // The engine is the program's one unless a test gives another.
     explicit CDebugDlg(QWidget* pParent = nullptr, CMeasurementEngine* pEngine = nullptr);
 
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     // Button 1078: the channel is the number in edit 1080 (0 for an entry
     // that is no number); a number that names no channel (0 to 3) leaves none

@@ -1,6 +1,6 @@
 #include "channels/insertcuvettedlg.h"
 
-#include "channels/dialogbuttons.h"
+#include "dialogs/dialogbuttons.h"
 #include "res/texts.h"
 
 #include <QLabel>

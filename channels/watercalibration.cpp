@@ -1,7 +1,7 @@
 #include "channels/watercalibration.h"
 
 #include "channels/channelwindow.h"
-#include "channels/dialogbuttons.h"
+#include "dialogs/dialogbuttons.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "records/settingsstore.h"

@@ -1,10 +1,7 @@
 #include "output/dialogparts.h"
 
 #include <QButtonGroup>
-#include <QDialog>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -24,22 +21,6 @@ QGroupBox* MakeRadioGroup(QWidget* pParent, const QString& title,
         layout->addWidget(radio);
     }
     return box;
-}
-
-QHBoxLayout* MakeOkCancelRow(QDialog* pDialog, const QString& okText, const QString& cancelText)
-{
-    auto* ok = new QPushButton(okText, pDialog);
-    ok->setObjectName(QStringLiteral("IDOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, pDialog);
-    cancel->setObjectName(QStringLiteral("IDCANCEL"));
-    QObject::connect(ok, &QPushButton::clicked, pDialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, pDialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 } // namespace zorv

@@ -1,8 +1,8 @@
 #include "output/dosereportdlg.h"
 
+#include "dialogs/dialogbuttons.h"
 #include "lib/filedialogs.h"
 #include "lib/prompt.h"
-#include "output/dialogparts.h"
 #include "output/pngwriter.h"
 #include "records/listdataitem.h"
 #include "records/recordslock.h"
@@ -89,10 +89,12 @@ CDoseReportDlg::CDoseReportDlg(ReportSource source, QWidget* pParent)
         }
     }
 
-    QHBoxLayout* buttons = MakeOkCancelRow(this, Text(IDS_MAKE_REPORT), Text(IDS_CANCEL));
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, Text(IDS_MAKE_REPORT), Text(IDS_CANCEL));
+    connect(buttons.pOk, &QPushButton::clicked, this, &CDoseReportDlg::accept);
+    connect(buttons.pCancel, &QPushButton::clicked, this, &CDoseReportDlg::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.pRow);
 }
 
 void CDoseReportDlg::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 // doses of the inducer give one picture per dose, the text file report.txt
 // that the lab's report template reads, and a copy of that template under
 // the name the user chooses.
+#include "dialogs/modaldialog.h"
 #include "output/dosereport.h"
 #include "output/graphicsexport.h"
 
@@ -39,7 +40,7 @@ public:
 
     CDoseReportDlg(ReportSource source, QWidget* pParent = nullptr);
 
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     // The doses of the selection at this moment, shown in the four columns.
     void OnInitDialog();

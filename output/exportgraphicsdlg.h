@@ -3,6 +3,7 @@
 // transmission or mean radius, to the clipboard or to a PNG file. Its four
 // settings live only in the dialog and keep their values from one opening
 // to the next.
+#include "dialogs/modaldialog.h"
 #include "output/graphicsexport.h"
 
 #include <QDialog>
@@ -31,7 +32,7 @@ public:
 
     CExportGraphicsDlg(GraphSource source, QWidget* pParent = nullptr);
 
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     // Button 1112: the graph as an SVG with its bitmap on the clipboard.
     void OnCopyToClipboard();

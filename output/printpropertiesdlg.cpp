@@ -1,5 +1,6 @@
 #include "output/printpropertiesdlg.h"
 
+#include "dialogs/dialogbuttons.h"
 #include "lib/prompt.h"
 #include "output/dialogparts.h"
 #include "records/settingsstore.h"
@@ -201,13 +202,15 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    QHBoxLayout* buttons = MakeOkCancelRow(this, QStringLiteral("OK"), LoadText(IDS_CANCEL));
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, QStringLiteral("OK"), LoadText(IDS_CANCEL));
+    connect(buttons.pOk, &QPushButton::clicked, this, &CPrintPropertiesDlg::accept);
+    connect(buttons.pCancel, &QPushButton::clicked, this, &CPrintPropertiesDlg::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(printerRow);
     layout->addLayout(columns);
     layout->addLayout(texts);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.pRow);
     DoDataExchange(false);
 }
 

@@ -2,6 +2,7 @@
 // The print-properties dialog: edits a copy of the page settings and writes
 // them to the profile on OK. The view keeps one for the program's run and
 // prints with its settings.
+#include "dialogs/modaldialog.h"
 #include "output/printsettings.h"
 
 #include <QDialog>
@@ -63,7 +64,7 @@ public:
     void SetPrinterHooks(std::function<QString()> fnPrinterName, std::function<void()> fnPrinterSetup);
 
     // The modal run; the answer is not needed by the commands that open it.
-    int DoModal() { return exec(); }
+    int DoModal() { return RunModal(*this); }
 
     void accept() override;
 

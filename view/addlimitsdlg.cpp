@@ -1,11 +1,11 @@
 #include "view/addlimitsdlg.h"
 
-#include "channels/dialogbuttons.h"
+#include "dialogs/dialogbuttons.h"
+#include "dialogs/modaldialog.h"
 #include "lib/numbertext.h"
 #include "lib/parsenumber.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
-#include "view/modaldialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

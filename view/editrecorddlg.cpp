@@ -1,11 +1,11 @@
 #include "view/editrecorddlg.h"
 
-#include "channels/dialogbuttons.h"
 #include "channels/recordsavedlg.h"
+#include "dialogs/dialogbuttons.h"
+#include "dialogs/modaldialog.h"
 #include "lib/numbertext.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
-#include "view/modaldialog.h"
 #include "view/zorvview.h"
 
 #include <QGridLayout>

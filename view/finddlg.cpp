@@ -1,8 +1,8 @@
 #include "view/finddlg.h"
 
-#include "channels/dialogbuttons.h"
+#include "dialogs/dialogbuttons.h"
+#include "dialogs/modaldialog.h"
 #include "res/texts.h"
-#include "view/modaldialog.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

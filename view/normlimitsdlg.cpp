@@ -1,12 +1,12 @@
 #include "view/normlimitsdlg.h"
 
+#include "dialogs/modaldialog.h"
 #include "lib/numbertext.h"
 #include "lib/parsenumber.h"
 #include "lib/prompt.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
 #include "view/addlimitsdlg.h"
-#include "view/modaldialog.h"
 #include "view/signalwnd.h"
 #include "view/zorvview.h"
 

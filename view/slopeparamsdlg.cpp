@@ -1,5 +1,6 @@
 #include "view/slopeparamsdlg.h"
 
+#include "dialogs/modaldialog.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
@@ -78,7 +79,7 @@ bool CSlopeParamsDlg::DoDataExchange(bool bToFields)
 int CSlopeParamsDlg::DoModal()
 {
     DoDataExchange(true);
-    return exec();
+    return RunModal(*this);
 }
 
 void CSlopeParamsDlg::accept()

@@ -1,10 +1,10 @@
 #include "view/willebrandeditdlg.h"
 
-#include "channels/dialogbuttons.h"
 #include "channels/willebrandrecord.h"
+#include "dialogs/dialogbuttons.h"
+#include "dialogs/modaldialog.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
-#include "view/modaldialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "view/zorvview.h"
 
 #include "channels/counter.h"
+#include "dialogs/modaldialog.h"
 #include "lib/prompt.h"
 #include "output/dosereportdlg.h"
 #include "output/exportgraphicsdlg.h"
@@ -94,7 +95,7 @@ void CZorvView::OnFilePrint()
 {
     QPrinter& printer = PrepareDocumentPrinter();
     CJobPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModal(dlg) != QDialog::Accepted)
         return;
     printer.setPrintRange(QPrinter::AllPages);
     if (PrintOn(printer) == 0 && printer.outputFormat() == QPrinter::PdfFormat)
@@ -111,7 +112,7 @@ void CZorvView::OnFilePrintPreview()
         if (p)
             PrintOn(*p);
     });
-    preview.exec();
+    RunModal(preview);
 }
 
 int CZorvView::PrintOn(QPagedPaintDevice& device)

@@ -1,12 +1,17 @@
 #include "app/messageboxprompt.h"
 #include "channels/guibridge.h"
+#include "dialogs/modaldialog.h"
 #include "tests/app/apptestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -86,6 +91,108 @@ TEST(MessageBoxPromptTest, AWorkerAskingAfterTheEventsEndedIsNotLeftWaiting)
     // Nothing is left to pop up once events run again.
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A channel window with its record-save dialog in front, the active window
+// when a question comes up, and closed while the question is up: outright,
+// or as the frame closes a channel window.
+struct ClosingWindow {
+    ClosingWindow()
+    {
+        window->show();
+        dialog->show();
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        QCoreApplication::processEvents();
+    }
+    ~ClosingWindow() { delete window.data(); }
+    void Close(bool bOutright)
+    {
+        if (bOutright)
+            delete window.data();
+        else
+            DeleteWindowLater(window);
+        // What was posted for deletion in the loop would go here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QPointer<QWidget> window = new QWidget(nullptr, Qt::Window);
+    QPointer<QDialog> dialog = new QDialog(window);
+};
+
+// Once the prompt's dialog is up: the window closes, then the dialog is answered.
+template <class Dialog>
+class CloseThenAnswer {
+public:
+    CloseThenAnswer(ClosingWindow& w, bool bOutright, std::function<void(Dialog&)> answer)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &w, bOutright, answer] {
+            auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            m_timer.stop();
+            m_pShown = dlg;
+            m_pParent = dlg->parentWidget();
+            w.Close(bOutright);
+            ASSERT_FALSE(m_pShown.isNull());
+            answer(*dlg);
+        });
+        m_timer.start(5);
+    }
+    QPointer<Dialog> m_pShown;
+    QPointer<QWidget> m_pParent;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(MessageBoxPromptTest, TheBoxStandsInFrontOfTheMainWindowAndOutlivesAWindowClosedMeanwhile)
+{
+    for (bool bOutright : {true, false}) {
+        QWidget main;
+        main.show();
+        CGuiBridge bridge;
+        bridge.SetParentWindow(&main);
+        CMessageBoxPrompt prompt(bridge);
+        ClosingWindow w;
+        ASSERT_EQ(QApplication::activeWindow(), w.dialog.data());
+        CloseThenAnswer<QMessageBox> yes(w, bOutright, [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        EXPECT_EQ(prompt.Message(QStringLiteral("Save?"), MB_YESNO | MB_ICONQUESTION, 0), IDYES) << bOutright;
+        EXPECT_EQ(yes.m_pParent.data(), &main);
+        // Not left behind either.
+        EXPECT_TRUE(yes.m_pShown.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.window.isNull());
+    }
+}
+
+TEST(MessageBoxPromptTest, TheFileDialogsOutliveAWindowClosedMeanwhile)
+{
+    QTemporaryDir dir;
+    for (bool bSave : {false, true}) {
+        for (bool bOutright : {true, false}) {
+            QWidget main;
+            main.show();
+            CGuiBridge bridge;
+            bridge.SetParentWindow(&main);
+            CQtFileDialogs dialogs(bridge);
+            ClosingWindow w;
+            const QString chosen = QDir(dir.path()).filePath(QStringLiteral("run 5"));
+            CloseThenAnswer<QFileDialog> pick(w, bOutright, [&](QFileDialog& dlg) {
+                dlg.selectFile(chosen);
+                static_cast<QDialog&>(dlg).accept(); // as its button does
+            });
+            FileDialogRequest request;
+            request.folder = dir.path();
+            request.defaultExt = QStringLiteral("qzv");
+            QString path;
+            const bool bChosen =
+                bSave ? dialogs.GetSaveFileName(request, path) : dialogs.GetOpenFileName(request, path);
+            EXPECT_TRUE(bChosen) << bSave << bOutright;
+            EXPECT_EQ(path, chosen + QStringLiteral(".qzv"));
+            EXPECT_EQ(pick.m_pParent.data(), &main);
+            EXPECT_TRUE(pick.m_pShown.isNull());
+        }
+    }
 }
 
 } // namespace

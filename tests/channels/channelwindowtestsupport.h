@@ -1,9 +1,10 @@
 #pragma once
 // Helpers of the channel-window tests: the view's histories, the channel
-// settings with chosen times, and a prompt that lets ticks run while a
-// message is up, as a message box's loop does.
+// settings with chosen times, and prompts that let ticks, or the whole event
+// loop, run while a message is up, as a message box's loop does.
 #include "channels/channelsettings.h"
 #include "channels/recordsavedlg.h"
+#include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "lib/clock.h"
 #include "records/archive.h"
@@ -15,8 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +100,40 @@ public:
 
 private:
     bool m_bInside = false;
+};
+
+// Shows each message as the program does on the user-interface thread: a
+// message box in front of the main window, run modally. Inside its loop the
+// events posted so far are handled and whileUp runs; then the box is
+// answered as RecordingPrompt answers.
+class ModalBoxPrompt : public RecordingPrompt {
+public:
+    explicit ModalBoxPrompt(QWidget* pMainWindow) : m_pMainWindow(pMainWindow) {}
+    int Message(const QString& text, unsigned type, int nTextId) override
+    {
+        const int nAnswer = RecordingPrompt::Message(text, type, nTextId);
+        const QPointer<QMessageBox> box = new QMessageBox(m_pMainWindow);
+        box->setText(text);
+        QTimer::singleShot(0, box, [this, box] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            // What the loop left for deletion goes here, as the loop would.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (m_fnWhileUp)
+                m_fnWhileUp();
+            if (box)
+                box->accept();
+        });
+        ++m_nLoops;
+        RunModal(*box);
+        delete box.data();
+        return nAnswer;
+    }
+    std::function<void()> m_fnWhileUp;
+    int m_nLoops = 0;
+
+private:
+    QWidget* m_pMainWindow;
 };
 
 inline QByteArray ParamBytes(const CListDataItem& r)

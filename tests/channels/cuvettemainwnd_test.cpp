@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -91,11 +92,25 @@ protected:
     }
     void TearDown() override
     {
+        // Gone first: the wait for the threads moves the test clock on at
+        // once, and a device still there would have ever more reports to make
+        // (a slow build never catches up).
+        sim.Unplug(path);
         e->StopAllReadingThreads();
         Registry::SetBaseFolder(QString());
     }
 
     CCuvetteMainWnd* Wnd() { return dynamic_cast<CCuvetteMainWnd*>(seq.GetChannelWnd(kChannel)); }
+    // The reading thread notices the unplug; the test clock moves, nothing
+    // else runs meanwhile: no tick, no answer.
+    void UnplugUntilGone()
+    {
+        sim.Unplug(path);
+        CEngineCuvetteAccess access(*e);
+        for (int i = 0; i < 100 && access.IsDevicePresent(kChannel); ++i)
+            clock.Step(kStepMs, [this] { return e->GetReadingThreadCount(); });
+        ASSERT_FALSE(access.IsDevicePresent(kChannel));
+    }
     CRecordSaveDlg* SaveDlg()
     {
         CCuvetteMainWnd* w = Wnd();
@@ -192,7 +207,7 @@ protected:
         EXPECT_NE(Wnd()->geometry(), Wnd()->frameGeometry());
         ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().NeedToDraw(); }));
     }
-    void FillAndSave()
+    void FillAndSave(bool bWait = true)
     {
         CRecordSaveDlg* dlg = SaveDlg();
         ASSERT_NE(dlg, nullptr);
@@ -202,7 +217,9 @@ protected:
         auto* inducer = dlg->findChild<QComboBox*>("1101");
         inducer->setCurrentIndex(inducer->findText(QStringLiteral("Collagen")));
         dlg->findChild<QPushButton*>("1002")->click();
-        ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
+        if (bWait) {
+            ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
+        }
     }
     CListDataItem ReadBackOnlyRecord()
     {
@@ -339,6 +356,7 @@ TEST_F(ChannelWindowRoad, UnplugAfterTheCheckPointStopsAndKeepsThePoints)
     ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
     ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
     EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
+    EXPECT_FALSE(SaveDlg()->findChild<QPushButton*>("1001")->isEnabled());
     const int nAtStop = Wnd()->Controller().GetPointsAtStop();
     EXPECT_GE(nAtStop, (6 + 5) * 4);
     EXPECT_EQ(e->GetPointCount(kChannel), nAtStop);
@@ -380,6 +398,77 @@ TEST_F(ChannelWindowRoad, UnplugWhileStirringLeavesTheSaveDialogInFrontOfTheWind
     EXPECT_EQ(QApplication::activeWindow(), SaveDlg());
     w->EndForClosing();
     ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
+}
+
+// The tick that finds the device gone shows its message modally; the Save
+// answered just before is handled in that message's loop and closes the
+// window, which must stay until the tick is over.
+TEST_F(ChannelWindowRoad, SaveAnsweredAsTheDeviceGoesClosesTheWindowOnlyAfterTheTick)
+{
+    Calibrate();
+    StartToWindow();
+    ToCheckPoint();
+    ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().GetElapsedSeconds() >= 5; }));
+    Wnd()->StartStop();
+    ASSERT_NE(SaveDlg(), nullptr);
+    const int nAtStop = Wnd()->Controller().GetPointsAtStop();
+    UnplugUntilGone();
+    FillAndSave(false); // answered, not taken yet
+
+    ModalBoxPrompt modal(&frame);
+    const QPointer<CCuvetteMainWnd> w = Wnd();
+    bool bClosedInTheLoop = false;
+    modal.m_fnWhileUp = [&] { bClosedInTheLoop = seq.GetChannelWnd(kChannel) == nullptr && !w.isNull(); };
+    w->OnTimer();
+    EXPECT_EQ(modal.m_nLoops, 1);
+    EXPECT_EQ(modal.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    EXPECT_TRUE(bClosedInTheLoop);
+    // The tick has returned into the window, which is still there, hidden.
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+
+    EXPECT_TRUE(occupancy.IsFree(kChannel));
+    EXPECT_EQ(e->GetState(kChannel), STATE_IDLE);
+    const CListDataItem r = ReadBackOnlyRecord();
+    EXPECT_EQ(r.m_nPoints, nAtStop);
+    EXPECT_EQ(r.m_strName, "Donor 7");
+}
+
+// Continue pressed as the device goes is dropped: the recording cannot go
+// on, and the dialog waits for Save or Cancel with Continue greyed.
+TEST_F(ChannelWindowRoad, ContinueAnsweredAsTheDeviceGoesIsDropped)
+{
+    Calibrate();
+    StartToWindow();
+    ToCheckPoint();
+    ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; })); // past the record length
+    CCuvetteController& c = Wnd()->Controller();
+    const int nAtStop = c.GetPointsAtStop();
+    UnplugUntilGone();
+    auto* pContinue = SaveDlg()->findChild<QPushButton*>("1001");
+    ASSERT_TRUE(pContinue->isEnabled());
+    pContinue->click(); // answered, not taken yet
+    Wnd()->OnTimer();
+    EXPECT_FALSE(pContinue->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_NE(SaveDlg(), nullptr);
+    EXPECT_TRUE(SaveDlg()->isVisible());
+    EXPECT_EQ(c.GetRecordLen(), kRecordLen);
+    EXPECT_TRUE(c.IsRecording());
+    pContinue->click();
+    Tick();
+    EXPECT_EQ(c.GetRecordLen(), kRecordLen);
+
+    // Back again, the dialog still offers only Save and Cancel.
+    sim.Replug(path);
+    StartReading(*e, path, kChannel);
+    ASSERT_TRUE(RunUntil([&] { return e->GetState(kChannel) == STATE_RECORDING; }));
+    EXPECT_FALSE(pContinue->isEnabled());
+    FillAndSave();
+    EXPECT_EQ(ReadBackOnlyRecord().m_nPoints, nAtStop);
 }
 
 TEST_F(ChannelWindowRoad, ClosingTheProgramAsksForAnUnsavedRecording)

@@ -1,9 +1,9 @@
 #include "tests/view/viewtestsupport.h"
 
+#include "dialogs/modaldialog.h"
 #include "records/listviewitems.h"
 #include "records/registry.h"
 #include "res/commandids.h"
-#include "view/modaldialog.h"
 #include "view/signalwnd.h"
 
 #include <QDialog>

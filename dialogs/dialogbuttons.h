@@ -1,5 +1,5 @@
 #pragma once
-// The OK and Cancel buttons of the channel dialogs, centred in a row.
+// The OK and Cancel buttons of the program's dialogs, centred in a row.
 #include <QString>
 
 class QHBoxLayout;
@@ -14,6 +14,8 @@ struct OkCancelButtons {
     QHBoxLayout* pRow = nullptr;    // for the dialog's layout
 };
 
-OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText);
+// The dialog connects the buttons itself. An empty cancelText gives "Cancel"
+// in the chosen language.
+OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText, const QString& cancelText = QString());
 
 } // namespace zorv

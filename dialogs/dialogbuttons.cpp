@@ -1,4 +1,4 @@
-#include "channels/dialogbuttons.h"
+#include "dialogs/dialogbuttons.h"
 
 #include "res/texts.h"
 
@@ -7,14 +7,14 @@
 
 namespace zorv {
 
-OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText)
+OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText, const QString& cancelText)
 {
     constexpr int IDS_CANCEL = 21400;
     OkCancelButtons b;
     b.pOk = new QPushButton(okText, pDialog);
     b.pOk->setObjectName(QStringLiteral("IDOK"));
     b.pOk->setDefault(true);
-    b.pCancel = new QPushButton(LoadText(IDS_CANCEL), pDialog);
+    b.pCancel = new QPushButton(cancelText.isEmpty() ? LoadText(IDS_CANCEL) : cancelText, pDialog);
     b.pCancel->setObjectName(QStringLiteral("IDCANCEL"));
     b.pCancel->setAutoDefault(false);
     b.pRow = new QHBoxLayout;
