@@ -198,6 +198,7 @@ void CCuvetteController::StartRecording()
     m_bNeedToDraw = false;
     m_bSignalGiven = false;
     m_bDeviceLost = false;
+    m_bContinueWithheld = false;
     if (m_bGuidedStart) {
         // The guided steps stirred already; the points since their reset count.
         m_bStirringOver = true;
@@ -227,6 +228,7 @@ void CCuvetteController::StopRecording()
     // The record ends here, however long the dialog stays open.
     m_nPointsAtStop = m_engine.GetPointCount(m_nChannel);
     m_view.OpenRecordSaveDlg(m_bNeedToDraw);
+    m_view.EnableContinue(!m_bContinueWithheld);
 }
 
 void CCuvetteController::OnTimer()
@@ -292,7 +294,11 @@ void CCuvetteController::WatchDevice()
         return;
     // Flagged first: the message's loop runs further ticks.
     m_bDeviceLost = true;
+    // A device plugged in again starts with its stirrer off and knows nothing
+    // of this recording: going on would only add a flat tail to the record.
+    m_bContinueWithheld = true;
     StopRecording();
+    m_view.EnableContinue(false);
     Prompt().MessageWithCaption(LoadText(IDS_DEVICE_NOT_FOUND), m_strCaption, MB_OK | MB_ICONEXCLAMATION,
                                 IDS_DEVICE_NOT_FOUND);
 }
@@ -341,7 +347,12 @@ bool CCuvetteController::OnSaveResult(int nResult, const RecordFill& fill)
             m_view.Repaint();
             EndRecording();
             break;
-        case SAVE_RESULT_CONTINUE: Continue(); break;
+        case SAVE_RESULT_CONTINUE:
+            // Refused after a device loss: the dialog stays for Save or Cancel.
+            if (m_bContinueWithheld)
+                return false;
+            Continue();
+            break;
         default: break;
         }
     }

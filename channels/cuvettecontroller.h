@@ -80,6 +80,8 @@ public:
     virtual bool IsRecordSaveDlgOpen() = 0;
     virtual void OpenRecordSaveDlg(bool bSaveEnabled) = 0;
     virtual void EnableSave(bool bEnable) = 0;
+    // Continue of the record-save dialog, greyed and refused when withheld.
+    virtual void EnableContinue(bool bEnable) = 0;
     virtual void CloseRecordSaveDlg() = 0;
     // The signal pane's value ranges back to 0.
     virtual void ResetPaneRanges() = 0;
@@ -137,7 +139,8 @@ public:
     // calibration with water of an uncalibrated channel.
     void StartStop();
     // The window's 1-second tick. Ticks may come more often and run inside
-    // the loops of the messages it shows.
+    // the loops of the messages it shows; the window stays while such a loop
+    // runs, even when it is closed in it.
     void OnTimer();
     void OnSaveRecordResult(const RecordSaveAnswer& answer);
     // nResult: 1 time up, 2 cancelled.
@@ -186,6 +189,7 @@ public:
     bool NeedToDraw() const { return m_bNeedToDraw; }
     bool IsCalibratedMode() const { return m_bCalibratedMode; }
     bool IsCheckArmed() const { return m_bCheckArmed; }
+    bool IsContinueWithheld() const { return m_bContinueWithheld; }
     double GetCheckLightLevel() const { return m_dCheckLightLevel; }
     double GetCheckMeanRadius() const { return m_dCheckMeanRadius; }
     double GetWaterLevel() const { return m_dWaterLevel; }
@@ -242,6 +246,8 @@ private:
     bool m_bSignalGiven = false; // in this recording
     bool m_bStirringOver = false; // the stirring wait's time is up
     bool m_bDeviceLost = false;   // reported, and not back since
+    // The device was lost in this recording: it ends with Save or Cancel.
+    bool m_bContinueWithheld = false;
     bool m_bClosing = false;
     bool m_bGuidedStart = false;
     std::function<void()> m_fnRecordingEnded;

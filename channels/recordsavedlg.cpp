@@ -196,9 +196,20 @@ int CSaveAnswerDlg::TakeResult()
     return m_nResult;
 }
 
+void CSaveAnswerDlg::EnableContinue(bool bEnable)
+{
+    m_bContinueEnabled = bEnable;
+    if (auto* pButton = findChild<QPushButton*>(QString::number(SAVE_RESULT_CONTINUE)))
+        pButton->setEnabled(bEnable);
+    if (!bEnable && m_bPending && m_nResult == SAVE_RESULT_CONTINUE) {
+        m_bPending = false;
+        m_bAnswered = false;
+    }
+}
+
 void CSaveAnswerDlg::OnContinue()
 {
-    if (!m_bAnswered)
+    if (!m_bAnswered && m_bContinueEnabled)
         Post(SAVE_RESULT_CONTINUE);
 }
 

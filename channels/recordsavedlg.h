@@ -88,6 +88,11 @@ public:
     // Yes to a discard question still up.
     void DestroyWindow();
     bool HasWindow() const { return m_bHasWindow; }
+    // Continue (button 1001) can be withheld, greyed and refused: a recording
+    // whose device was lost cannot go on. Withholding drops a Continue not
+    // taken yet, and the dialog waits for another answer. Offered at first;
+    // kept from one opening to the next.
+    void EnableContinue(bool bEnable);
 
     // Tells whether Cancel would throw points away, asked at each Cancel;
     // unset, Cancel never asks.
@@ -125,6 +130,7 @@ private:
     bool m_bAsking = false;   // the discard question is up
     int m_nShowing = 0;       // counts showings and their ends
     int m_nResult = SAVE_RESULT_NONE;
+    bool m_bContinueEnabled = true;
     std::function<bool()> m_fnHoldsPoints;
 };
 

@@ -169,6 +169,12 @@ void CWillebrandCurveRcrdWnd::EnableSave(bool bEnable)
         m_pWillebrandSaveDlg->EnableSave(bEnable);
 }
 
+void CWillebrandCurveRcrdWnd::EnableContinue(bool bEnable)
+{
+    if (m_pWillebrandSaveDlg)
+        m_pWillebrandSaveDlg->EnableContinue(bEnable);
+}
+
 void CWillebrandCurveRcrdWnd::CloseRecordSaveDlg()
 {
     if (m_pWillebrandSaveDlg)

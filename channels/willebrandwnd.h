@@ -81,6 +81,7 @@ protected:
     bool IsRecordSaveDlgOpen() override;
     void OpenRecordSaveDlg(bool bSaveEnabled) override;
     void EnableSave(bool bEnable) override;
+    void EnableContinue(bool bEnable) override;
     void CloseRecordSaveDlg() override;
 
 private:

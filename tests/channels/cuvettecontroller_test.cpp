@@ -68,6 +68,7 @@ struct FakeView : ICuvetteWndView {
     bool bDlgOpen = false;
     int nDlgOpened = 0;
     bool bSaveEnabled = false;
+    bool bContinueEnabled = true;
     int nRangeResets = 0;
     int nScrollMax = 0;
     int nScrollPos = 0;
@@ -94,6 +95,7 @@ struct FakeView : ICuvetteWndView {
         ++nDlgOpened;
     }
     void EnableSave(bool b) override { bSaveEnabled = b; }
+    void EnableContinue(bool b) override { bContinueEnabled = b; }
     void CloseRecordSaveDlg() override { bDlgOpen = false; }
     void ResetPaneRanges() override { ++nRangeResets; }
     void SetScroll(int nMax, int nPos) override
@@ -450,14 +452,58 @@ TEST_F(CuvetteController, UnpluggedDeviceStopsOnceAndTheRecordKeepsItsPoints)
     Tick(10);
     EXPECT_EQ(prompt.Shown().size(), 1u);
 
-    // Back again: the channel is a recording one again; Save keeps the points up to the unplug.
+    EXPECT_FALSE(view.bContinueEnabled);
+
+    // Back again: the channel is a recording one again, but the recording
+    // cannot go on: Continue stays withheld and is refused, the dialog stays.
     engine.log.clear();
     engine.bPresent = true;
     Tick();
     EXPECT_EQ(engine.log, (Log{"recording"}));
+    EXPECT_FALSE(view.bContinueEnabled);
+    Tick(300);
+    c->OnSaveRecordResult(Answer(SAVE_RESULT_CONTINUE));
+    EXPECT_TRUE(view.bDlgOpen);
+    EXPECT_EQ(c->GetRecordLen(), 300);
+    EXPECT_TRUE(c->IsRecording());
+    // Save keeps the points up to the unplug.
     c->OnSaveRecordResult(Answer(SAVE_RESULT_SAVE));
     ASSERT_EQ(Records(), 1);
     EXPECT_EQ(Last().m_nPoints, nAtUnplug);
+}
+
+TEST_F(CuvetteController, ALossWithTheDialogOpenWithholdsContinueThere)
+{
+    struct Case {
+        bool bPastCheckPoint;
+        bool bStoppedBefore; // the record-save dialog was up already
+    };
+    for (const Case k : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << k.bPastCheckPoint << k.bStoppedBefore);
+        view = FakeView();
+        engine = FakeEngine();
+        Make();
+        if (k.bPastCheckPoint)
+            ToCheckPoint();
+        else
+            Tick(2);
+        if (k.bStoppedBefore) {
+            c->StartStop();
+            EXPECT_TRUE(view.bContinueEnabled);
+        }
+        engine.bPresent = false;
+        Tick();
+        EXPECT_TRUE(view.bDlgOpen);
+        EXPECT_FALSE(view.bContinueEnabled);
+        EXPECT_TRUE(c->IsContinueWithheld());
+        // Cancel still ends it.
+        c->OnSaveRecordResult(Answer(SAVE_RESULT_CANCEL));
+        EXPECT_FALSE(c->IsRecording());
+        EXPECT_EQ(view.nCloseRequests, 1);
+        EXPECT_EQ(Records(), 0);
+        c.reset();
+        prompt.Clear();
+    }
 }
 
 TEST_F(CuvetteController, StoredTimesAreClamped)
