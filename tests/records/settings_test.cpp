@@ -1,6 +1,7 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/testclock.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,10 @@ TEST(RecordDateTest, InTheProgramsLanguageWhateverTheMachinesLocale)
             << LocaleDateTimeText(QDateTime(day, QTime(16, 46, 59))).toStdString();
         return;
     }
+    // QProcess starts the children with a clone that ThreadSanitizer's runtime
+    // cannot follow.
+    if (test::kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer cannot follow QProcess starting a program";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString self = QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name());
     // German writes "16.12.26"; the C locale "16 Dec 2026"; Britain "16/12/2026".
