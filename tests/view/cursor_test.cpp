@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -320,7 +322,8 @@ TEST_F(CursorTest, MouseAndArrowKeysMoveTheCursor)
 // The values beside the graphs are drawn from glyphs kept while they stay
 // the same, and only where they land in the window: the pixels are those of
 // writing every value afresh, with a few records and with more lines than
-// the window holds, as the cursor moves, in other fonts too.
+// the window holds, as the cursor moves, in other fonts too, and for values
+// that are no number.
 TEST(CursorPictureTest, KeptValuesDrawTheLiteralPixels)
 {
     struct Case {
@@ -328,12 +331,14 @@ TEST(CursorPictureTest, KeptValuesDrawTheLiteralPixels)
         int nRecords;
         QString font; // empty: the window's own
         int nPointSize;
+        bool bDamaged; // the second record's light level no number from its point 300
     };
     const Case cases[] = {
-        {"three", 3, {}, 0},
-        {"sixty", 60, {}, 0},
-        {"sixty serif", 60, QStringLiteral("Serif"), 13},
-        {"sixty mono", 60, QStringLiteral("Monospace"), 7},
+        {"three", 3, {}, 0, false},
+        {"three damaged", 3, {}, 0, true},
+        {"sixty", 60, {}, 0, false},
+        {"sixty serif", 60, QStringLiteral("Serif"), 13, false},
+        {"sixty mono", 60, QStringLiteral("Monospace"), 7, true},
     };
     for (const Case& c : cases) {
         ViewHost h;
@@ -342,6 +347,9 @@ TEST(CursorPictureTest, KeptValuesDrawTheLiteralPixels)
             h.Add(MakeAggregation(RECORD_MEASUREMENT, 1200 + 40 * k, k));
             all.push_back(k);
         }
+        if (c.bDamaged)
+            for (int i = 300; i < h.List().GetAt(1)->m_nPoints; ++i)
+                h.List().GetAt(1)->m_pLightLevel[i] = std::nan("");
         h.Select(all);
         h.m_view->m_bShowSlope = 1;
         CSignalWnd* w = h.m_view->GetSignalWnd();
@@ -353,10 +361,18 @@ TEST(CursorPictureTest, KeptValuesDrawTheLiteralPixels)
             w->SetCursorPos({x, 200});
             w->SetLiteralDrawing(false);
             w->PaintWindow(kept);
+            // As the popup writes them: a value that is no number equals none.
+            auto texts = [&] {
+                QStringList t;
+                for (const InfoRow& row : w->GetInfoWnd()->Rows())
+                    t += CAdditionalInfoWnd::RowTexts(row);
+                return t;
+            };
             const std::vector<InfoRow> rows = w->GetInfoWnd()->Rows();
+            const QStringList keptTexts = texts();
             w->SetLiteralDrawing(true);
             EXPECT_EQ(kept, h.Curves(kCx, kCy)) << c.name << " at " << x;
-            EXPECT_EQ(rows, w->GetInfoWnd()->Rows()) << c.name << " at " << x;
+            EXPECT_EQ(keptTexts, texts()) << c.name << " at " << x;
             if (x < 400) // inside every record
                 EXPECT_EQ(rows.size(), 2u * size_t(c.nRecords)) << c.name << " at " << x;
         }
