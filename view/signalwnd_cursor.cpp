@@ -39,10 +39,6 @@ bool GraphY(const CRectL& R, double v, double lo, double hi, int& y)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 constexpr char kValueChars[] = "0123456789.-";
 static_assert(sizeof(kValueChars) - 1 == CSignalWnd::kValueCharCount);
 
