@@ -11,6 +11,9 @@
 //   literal_day_over_warm_day     (target: at least 20)
 //   cursor_day_over_warm_day      (target: at most 2)
 //   graphs_day_over_graphs_short  and  literal_day_over_graphs_day
+// BM_ManyRecordsRatios sets 100 selected day-long records against the ten:
+//   cursor_100_over_10  (target: at most 2)
+//   graphs_100_over_10  (target: at most 10)
 #include "benchmarks/viewbench.h"
 #include "view/signalwnd.h"
 
@@ -24,10 +27,11 @@ using namespace zorv::bench;
 
 namespace {
 
-// A view over ten records, all selected, with the slope lines on.
+// A view over ten (or nRecords) records, all selected, with the slope lines on.
 class Scene : SelectedRecords {
 public:
-    explicit Scene(int nPoints) : SelectedRecords(nPoints), m_image(1000, 700, QImage::Format_RGB32)
+    explicit Scene(int nPoints, int nRecords = kRecords)
+        : SelectedRecords(nPoints, nRecords), m_image(1000, 700, QImage::Format_RGB32)
     {
         m_view->m_bShowSlope = 1;
     }
@@ -138,12 +142,60 @@ void BM_CurveWindowRatios(benchmark::State& state)
 }
 BENCHMARK(BM_CurveWindowRatios)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int kManyRecords = 100;
+std::unique_ptr<Scene> g_pMany;
+
+struct ManyRatios {
+    double cursor = 0, graphs = 0;
+} g_many;
+
+void BM_ManyRecordsRatios(benchmark::State& state)
+{
+    Scene& ten = SceneOf(kDay);
+    if (!g_pMany)
+        g_pMany = std::make_unique<Scene>(kDay, kManyRecords);
+    Scene& many = *g_pMany;
+    ten.Paint(false, false, false);
+    many.Paint(false, false, false);
+    double tTenCursor = 0, tManyCursor = 0, tTenGraphs = 0, tManyGraphs = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 5; ++k) {
+            tTenGraphs += ten.Paint(false, false, false) / 5;
+            tManyGraphs += many.Paint(false, false, false) / 5;
+        }
+        ten.MoveCursor();
+        many.MoveCursor();
+        for (int k = 0; k < 20; ++k) {
+            tTenCursor += ten.MoveCursor() / 20;
+            tManyCursor += many.MoveCursor() / 20;
+        }
+        ten.HideCursor();
+        many.HideCursor();
+        state.SetIterationTime(tManyGraphs);
+    }
+    const double n = double(state.iterations());
+    state.counters["cursor_10_ms"] = tTenCursor / n * 1e3;
+    state.counters["cursor_100_ms"] = tManyCursor / n * 1e3;
+    state.counters["graphs_10_ms"] = tTenGraphs / n * 1e3;
+    state.counters["graphs_100_ms"] = tManyGraphs / n * 1e3;
+    g_many = {tManyCursor / tTenCursor, tManyGraphs / tTenGraphs};
+    state.counters["cursor_100_over_10"] = g_many.cursor;
+    state.counters["graphs_100_over_10"] = g_many.graphs;
+}
+BENCHMARK(BM_ManyRecordsRatios)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunViewBenchmarks(argc, argv, {}, [] {
+        g_pMany.reset();
         g_scenes.Release();
+        if (g_many.cursor > 0)
+            std::printf("cursor move, 100 records of a day over ten: %.2f (target <= 2)\n"
+                        "graphs drawn again from the kept curves, 100 records of a day over ten: %.2f "
+                        "(target <= 10)\n",
+                        g_many.cursor, g_many.graphs);
         if (g_ratios.warm > 0)
             std::printf("warm repaint, a day over 1,224 points: %.2f (target <= 3)\n"
                         "literal over warm repaint, a day of points: %.1f (target >= 20)\n"

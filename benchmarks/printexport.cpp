@@ -5,6 +5,8 @@
 // first print of a record (its curves smoothed anew) is timed as "cold".
 // BM_PrintExportRatios times both sizes in every run and reports
 //   pdf_day_over_short, svg_day_over_short   (target: at most 5)
+//   pdf_first_over_again: the first print of the day's records after they
+//     were shown against printing them again   (target: at most 1.5)
 //   pdf_day_bytes (target: under 3 MB), svg_day_bytes (target: under 1 MB)
 #include "benchmarks/viewbench.h"
 #include "output/graphicsexport.h"
@@ -95,7 +97,7 @@ BENCHMARK(BM_PrintExport)
     ->Iterations(3);
 
 struct Figures {
-    double pdf = 0, pdfCold = 0, svg = 0;
+    double pdf = 0, pdfCold = 0, svg = 0, pdfFirst = 0;
     qint64 pdfBytes = 0, svgBytes = 0;
 } g_figures;
 
@@ -126,9 +128,11 @@ void BM_PrintExportRatios(benchmark::State& state)
     state.counters["pdf_day_ms"] = tDay / n * 1e3;
     state.counters["svg_short_ms"] = tShortSvg / n * 1e3;
     state.counters["svg_day_ms"] = tDaySvg / n * 1e3;
-    g_figures = {tDay / tShort, tDayCold / tShortCold, tDaySvg / tShortSvg, day.nBytes, daySvg.nBytes};
+    g_figures = {tDay / tShort, tDayCold / tShortCold, tDaySvg / tShortSvg, tDayCold / tDay, day.nBytes,
+                 daySvg.nBytes};
     state.counters["pdf_day_over_short"] = g_figures.pdf;
     state.counters["pdf_cold_day_over_short"] = g_figures.pdfCold;
+    state.counters["pdf_first_over_again"] = g_figures.pdfFirst;
     state.counters["svg_day_over_short"] = g_figures.svg;
     state.counters["pdf_day_bytes"] = double(day.nBytes);
     state.counters["svg_day_bytes"] = double(daySvg.nBytes);
@@ -151,9 +155,11 @@ int main(int argc, char** argv)
         if (g_figures.pdf > 0)
             std::printf("PDF of both graphs with maxima, a day over 1,224 points: %.2f (target <= 5), "
                         "first print %.2f\n"
+                        "first print of a day's records after they were shown over printing them again: %.2f "
+                        "(target <= 1.5)\n"
                         "clipboard SVG, a day over 1,224 points: %.2f (target <= 5)\n"
                         "sizes for a day of points: PDF %lld bytes (target < 3 MB), SVG %lld bytes (target < 1 MB)\n",
-                        g_figures.pdf, g_figures.pdfCold, g_figures.svg, static_cast<long long>(g_figures.pdfBytes),
+                        g_figures.pdf, g_figures.pdfCold, g_figures.pdfFirst, g_figures.svg, static_cast<long long>(g_figures.pdfBytes),
                         static_cast<long long>(g_figures.svgBytes));
     });
 }

@@ -28,16 +28,16 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Ten records of nPoints points, all selected.
+// Ten (or nRecords) records of nPoints points, all selected.
 class SelectedRecords {
 protected:
-    explicit SelectedRecords(int nPoints)
+    explicit SelectedRecords(int nPoints, int nRecords = kRecords)
     {
         m_view = std::make_unique<CZorvView>(&m_doc);
         m_view->resize(1600, 700);
-        for (int k = 0; k < kRecords; ++k)
+        for (int k = 0; k < nRecords; ++k)
             m_doc.GetRecords()->Add(test::MakeAggregation(RECORD_MEASUREMENT, nPoints, k));
-        m_view->SetRecordCount(kRecords);
+        m_view->SetRecordCount(nRecords);
         m_view->GetListCtrl()->selectAll();
     }
 

@@ -157,11 +157,31 @@ bool CalcCurveParameters(const CListDataItem& r, int pps, bool bWholeRecord, boo
 
 void CRecordCurveCache::Clear() { m_entries.clear(); }
 
+void CRecordCurveCache::SetSelection(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    m_arrSelection = std::move(rows);
+    DropUnselected(kMaxEntries);
+}
+
+bool CRecordCurveCache::IsSelected(int nIndex) const
+{
+    return std::binary_search(m_arrSelection.begin(), m_arrSelection.end(), nIndex);
+}
+
+void CRecordCurveCache::DropUnselected(size_t nKeep)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end() && m_entries.size() > nKeep;)
+        it = IsSelected(it->first) ? std::next(it) : m_entries.erase(it);
+}
+
 CRecordCurveCache::Entry& CRecordCurveCache::EntryFor(int nIndex, const CListDataItem& r)
 {
     auto it = m_entries.find(nIndex);
+    // Every paint asks for each selected record: those stay, whatever their
+    // number, or a paint would compute them all again.
     if (it == m_entries.end() && m_entries.size() >= kMaxEntries)
-        m_entries.clear();
+        DropUnselected(kMaxEntries - 1);
     Entry& e = it != m_entries.end() ? it->second : m_entries[nIndex];
     if (e.pLight != r.m_pLightLevel || e.pRadius != r.m_pMeanRadius || e.pRaw != r.m_pDeviceRawData ||
         e.nPoints != r.m_nPoints || e.nCheckPoint != r.m_nCheckPoint || e.nRawCount != r.m_nRawCount ||

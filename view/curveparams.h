@@ -80,7 +80,9 @@ struct Extremes {
 // the vertices of its drawn curves. Entries are found by display index and
 // checked against the record they were made from (its curve arrays, point
 // count and check point), so an entry never outlives its record's data. The
-// owner clears it when the list, a record or a display switch changes.
+// owner clears it when the list, a record or a display switch changes, and
+// tells it the selection: the selected records' entries are all kept, however
+// many they are, and the others go once more than kMaxEntries are held.
 class CRecordCurveCache {
 public:
     // The curves of one record from one start point, smoothed at one point
@@ -123,8 +125,15 @@ public:
         bool operator==(const VertexKey&) const = default;
     };
 
+    static constexpr size_t kMaxEntries = 64;
+
+    // Drops every entry; the selection stays.
     void Clear();
     int GetEntryCount() const { return int(m_entries.size()); }
+    bool HasEntry(int nIndex) const { return m_entries.count(nIndex) != 0; }
+    // The display indexes the curve window shows now; entries of other
+    // records beyond kMaxEntries are dropped at once.
+    void SetSelection(std::vector<int> rows);
 
     // The series of the record shown at nIndex. Null when its evaluation
     // range is empty.
@@ -153,7 +162,6 @@ public:
 private:
     static constexpr size_t kMaxVertexSets = 8;
     static constexpr size_t kMaxSeries = 4;
-    static constexpr size_t kMaxEntries = 64;
 
     struct Entry {
         const double* pLight = nullptr;
@@ -168,8 +176,12 @@ private:
         std::vector<std::pair<VertexKey, CurveVertices>> vertices;
     };
     Entry& EntryFor(int nIndex, const CListDataItem& r);
+    bool IsSelected(int nIndex) const;
+    // Drops entries outside the selection until at most nKeep are held.
+    void DropUnselected(size_t nKeep);
 
     std::unordered_map<int, Entry> m_entries;
+    std::vector<int> m_arrSelection; // sorted
 };
 
 } // namespace zorv

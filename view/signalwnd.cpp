@@ -762,7 +762,7 @@ void CSignalWnd::DrawGraphs(QPainter& dc, int cx, int cy)
     dc.drawLine(0, l.yDivider, cx, l.yDivider);
 }
 
-void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
+void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy, const std::vector<int>* pRows)
 {
     m_pInfoWnd->ClearRows();
     WindowFlags f;
@@ -773,17 +773,27 @@ void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy)
     }
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     const QPen entry = dc.pen();
+    const std::vector<int> rows = pRows ? *pRows : m_pView->GetListCtrl()->SelectedRows();
     Ranges rg;
-    CalcRangesOfSelection(m_pView->GetListCtrl(), pDoc->GetRecords(), &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin,
-                          &rg.points, RangeModeOf(f.bPercent, f.bWhole));
+    CursorRanges& kept = m_cursorRanges;
+    if (pRows && kept.bKept) {
+        rg = {kept.lmax, kept.lmin, kept.rmax, kept.rmin, kept.points};
+    } else {
+        CalcRangesOfIndexList(&rows, pDoc->GetRecords(), &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin, &rg.points,
+                              RangeModeOf(f.bPercent, f.bWhole));
+        if (pRows) // the picture's ranges while it is kept
+            kept = {true, rg.lmax, rg.lmin, rg.rmax, rg.rmin, rg.points};
+    }
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
     int nRow = 0;
-    m_bPopupDecided = false;
+    m_nPopup = CursorValues::POPUP_KEEP;
     m_nDrawnOnce = 0;
-    for (int i : m_pView->GetListCtrl()->SelectedRows())
+    for (int i : rows)
         DrawCursorValues(dc, i, rg.points, nRow, rg.lmax, rg.lmin, rg.rmax, rg.rmin, cx, cy, H, f.bPercent, f.bWhole,
                          f.bSmoothing, f.pps);
-    if (!m_bPopupDecided) // no record to show it for
+    if (m_nPopup == CursorValues::POPUP_SHOW)
+        m_pInfoWnd->ShowNoActivate();
+    else // hidden, or no record to show it for
         m_pInfoWnd->hide();
     dc.setPen(entry);
 }
@@ -816,12 +826,13 @@ void CSignalWnd::PaintWindow(QImage& target)
             setUp(p);
             DrawGraphs(p, cx, cy);
             m_pPictureKey = std::make_unique<PictureKey>(std::move(key));
+            m_cursorRanges.bKept = false;
         }
     }
     QPainter p(&target);
     p.drawImage(0, 0, m_picture);
     setUp(p);
-    DrawCursorPart(p, cx, cy);
+    DrawCursorPart(p, cx, cy, &m_pPictureKey->rows);
 }
 
 void CSignalWnd::paintEvent(QPaintEvent*)

@@ -8,7 +8,9 @@
 #include "view/curveparams.h"
 #include "view/plotroutines.h"
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
 #include <QWidget>
 
 #include <memory>
@@ -201,6 +203,9 @@ public:
     bool CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bNormalise,
                                bool bSmoothing, int nHalfInterval, CurveParams* res);
 
+    // The characters of the cursor's value texts: the digits, '.' and '-'.
+    static constexpr int kValueCharCount = 12;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The cursor: a left click shows it and a drag moves it; the arrow keys
@@ -217,16 +222,42 @@ protected:
                                   int nLineHeight, bool bPercent, bool bWholeRecord, bool bSmoothing, int pps);
 
     void DrawGraphs(QPainter& dc, int cx, int cy);
-    void DrawCursorPart(QPainter& dc, int cx, int cy);
+    // pRows: the selected rows of the kept picture, whose ranges the cursor
+    // then keeps with it.
+    void DrawCursorPart(QPainter& dc, int cx, int cy, const std::vector<int>* pRows = nullptr);
 
 private:
+    // The glyphs of the value texts' characters in one font, as a text
+    // layout places them; exact when no pair of them is kerned, and then a
+    // value's glyphs are put together without shaping it.
+    struct CursorGlyphs {
+        QFont font;
+        int nDpi = -1;
+        bool bExact = false;
+        QRawFont rawFont;
+        quint32 glyphs[kValueCharCount] = {};
+        qreal advances[kValueCharCount] = {};
+        QPointF origin;
+    };
+    // A line of values beside the graphs, placed again only when it changes.
+    struct CursorText {
+        PlotText light, radius; // what of them lands in the window
+        QFont font;
+        int nDpi = 0;
+        std::vector<std::pair<QPointF, QGlyphRun>> runs;
+    };
+    const CursorGlyphs& GlyphsFor(const QFont& font, QPaintDevice* pDevice);
+    // The values of line nLine, what of them lands in the cx by cy window,
+    // in the painter's pen.
+    void DrawCursorLine(QPainter& dc, size_t nLine, const CursorValues& v, int cx, int cy, int nLineHeight);
+
     struct PictureKey;
     PictureKey CurrentKey(int cx, int cy, const QFont& font) const;
     CRecordCurveCache& Cache();
 
     CZorvView* m_pView;
     CAdditionalInfoWnd* m_pInfoWnd = nullptr; // a tool window of its own, owned
-    bool m_bPopupDecided = false; // a record of this drawing showed or hid the popup
+    int m_nPopup = CursorValues::POPUP_KEEP; // what the records of this drawing decided
     enum : int { DRAWN_WARNING = 1, DRAWN_LINE = 2, DRAWN_TIME = 4 };
     int m_nDrawnOnce = 0;         // what of the cursor this drawing has drawn
     int m_bTracking = 0;
@@ -236,6 +267,15 @@ private:
     QImage m_buffer;
     QImage m_picture; // the graphs as last drawn
     std::unique_ptr<PictureKey> m_pPictureKey;
+    std::vector<CursorText> m_arrCursorTexts; // of each line of values
+    CursorGlyphs m_cursorGlyphs;
+    struct CursorRanges {
+        bool bKept = false; // for the kept picture
+        double lmax = 0, lmin = 0, rmax = 0, rmin = 0;
+        int points = 0;
+    } m_cursorRanges;
+    int m_nTimeSeconds = -1; // of m_strTime, the cursor's time as last written
+    QString m_strTime;
 };
 
 } // namespace zorv

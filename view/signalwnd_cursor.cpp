@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -38,7 +39,133 @@ bool GraphY(const CRectL& R, double v, double lo, double hi, int& y)
     return true;
 }
 
+constexpr char kValueChars[] = "0123456789.-";
+static_assert(sizeof(kValueChars) - 1 == CSignalWnd::kValueCharCount);
+
+QList<QGlyphRun> LaidOut(const QString& text, const QFont& font, QPaintDevice* pDevice)
+{
+    QTextLayout layout(text, font, pDevice);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
+int ValueCharIndex(QChar ch)
+{
+    for (int k = 0; k < CSignalWnd::kValueCharCount; ++k)
+        if (ch == QLatin1Char(kValueChars[k]))
+            return k;
+    return -1;
+}
+
 } // namespace
+
+const CSignalWnd::CursorGlyphs& CSignalWnd::GlyphsFor(const QFont& font, QPaintDevice* pDevice)
+{
+    CursorGlyphs& g = m_cursorGlyphs;
+    const int nDpi = pDevice ? pDevice->logicalDpiY() : 0;
+    if (g.nDpi == nDpi && g.font == font)
+        return g;
+    g = CursorGlyphs();
+    g.font = font;
+    g.nDpi = nDpi;
+    // Every pair laid out: each character's glyph and advance (to where the
+    // next one stands) must be the same beside every other character.
+    constexpr int n = kValueCharCount;
+    auto pair = [&](int a, int b, QGlyphRun& run) {
+        const QList<QGlyphRun> runs =
+            LaidOut(QString(QLatin1Char(kValueChars[a])) + QLatin1Char(kValueChars[b]), font, pDevice);
+        if (runs.size() != 1 || runs[0].glyphIndexes().size() != 2 || runs[0].positions().size() != 2 ||
+            runs[0].flags() != QGlyphRun::GlyphRunFlags())
+            return false;
+        run = runs[0];
+        return run.positions()[0].y() == run.positions()[1].y();
+    };
+    QGlyphRun run;
+    for (int a = 0; a < n; ++a) {
+        if (!pair(a, 0, run))
+            return g;
+        if (a == 0) {
+            g.rawFont = run.rawFont();
+            g.origin = run.positions()[0];
+        }
+        g.glyphs[a] = run.glyphIndexes()[0];
+        g.advances[a] = run.positions()[1].x() - run.positions()[0].x();
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            if (!pair(a, b, run) || run.rawFont() != g.rawFont || run.positions()[0] != g.origin ||
+                run.glyphIndexes()[0] != g.glyphs[a] || run.glyphIndexes()[1] != g.glyphs[b] ||
+                run.positions()[1].x() - run.positions()[0].x() != g.advances[a])
+                return g;
+    g.bExact = true;
+    return g;
+}
+
+void CSignalWnd::DrawCursorLine(QPainter& dc, size_t nLine, const CursorValues& v, int cx, int cy, int H)
+{
+    if (m_bLiteral) {
+        DrawTextTopLeft(dc, v.light.pt, v.light.text, v.color);
+        DrawTextTopLeft(dc, v.radius.pt, v.radius.text, v.color);
+        return;
+    }
+    // Many records put most of their lines below the window: those cost
+    // nothing. The digits stay within a line below the text's top.
+    auto shown = [&](const PlotText& t) {
+        return t.pt.y() < cy && t.pt.x() < cx && t.pt.y() + H > 0 && !t.text.isEmpty();
+    };
+    const PlotText none;
+    const PlotText& light = shown(v.light) ? v.light : none;
+    const PlotText& radius = shown(v.radius) ? v.radius : none;
+    if (light.text.isEmpty() && radius.text.isEmpty())
+        return;
+    if (m_arrCursorTexts.size() <= nLine)
+        m_arrCursorTexts.resize(nLine + 1);
+    CursorText& c = m_arrCursorTexts[nLine];
+    const QFont& font = dc.font();
+    const int nDpi = dc.device() ? dc.device()->logicalDpiY() : 0;
+    if (!(c.light == light) || !(c.radius == radius) || c.font != font || c.nDpi != nDpi) {
+        // Placed as drawText places them, so they draw the same pixels; both
+        // texts of the line in one run when their glyphs can be put together.
+        c.light = light;
+        c.radius = radius;
+        c.font = font;
+        c.nDpi = nDpi;
+        c.runs.clear();
+        const CursorGlyphs& g = GlyphsFor(font, dc.device());
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        bool bComposed = g.bExact;
+        for (const PlotText* t : {&light, &radius}) {
+            QPointF pt = QPointF(t->pt) + g.origin;
+            for (QChar ch : t->text) {
+                const int k = bComposed ? ValueCharIndex(ch) : -1;
+                if (k < 0) {
+                    bComposed = false;
+                    break;
+                }
+                glyphs.append(g.glyphs[k]);
+                positions.append(pt);
+                pt.rx() += g.advances[k];
+            }
+        }
+        if (bComposed) {
+            QGlyphRun run;
+            run.setRawFont(g.rawFont);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            c.runs.push_back({QPointF(), run});
+        } else {
+            for (const PlotText* t : {&light, &radius})
+                if (!t->text.isEmpty())
+                    for (const QGlyphRun& run : LaidOut(t->text, font, dc.device()))
+                        c.runs.push_back({QPointF(t->pt), run});
+        }
+    }
+    for (const auto& [pt, run] : c.runs)
+        dc.drawGlyphRun(pt, run);
+}
 
 CursorPosition CSignalWnd::CursorAt(int x, int cx, int nSpan)
 {
@@ -68,27 +195,27 @@ CursorValues CSignalWnd::ComputeCursorValues(int nIndex, int nSpan, int nRow, do
     if (!r)
         return v;
     const int h = m_pView->m_nSlopeHalfInterval;
+    const CursorPosition c = m_nCursorMode ? CursorAt(m_ptCursor.x(), cx, nSpan) : CursorPosition();
+    const int j = c.nIndex;
+    const bool bReached = c.bShown && j < EvaluationRange(*r, bWholeRecord).nLength;
+    // The maxima do not depend on the index: one call gives them and the
+    // values at the cursor.
     CurveParams cp;
+    cp.nGivenIndex = bReached ? j : 0;
     if (!CalcCurveParametersAt(nIndex, *r, pps, bWholeRecord, bPercent, bSmoothing, h, &cp))
         return v; // nothing to evaluate: no values, no rows, the popup as it is
     const Layout l = LayoutFor(cx, cy, H);
     v.bNotApplicable = cp.dLightMax >= kNotApplicableFrom;
     v.ptWarning = {kPlotMargin + H, l.rcRadius.top};
     v.popup = CursorValues::POPUP_HIDE;
-    if (!m_nCursorMode)
-        return v;
-    const CursorPosition c = CursorAt(m_ptCursor.x(), cx, nSpan);
     if (!c.bShown)
         return v;
     v.popup = CursorValues::POPUP_SHOW;
     v.bLine = true;
     v.line = QLine(c.x, H + 10, c.x, cy - 30);
-    const int j = c.nIndex;
-    if (j >= EvaluationRange(*r, bWholeRecord).nLength)
+    if (!bReached)
         return v;
 
-    cp.nGivenIndex = j;
-    CalcCurveParametersAt(nIndex, *r, pps, bWholeRecord, bPercent, bSmoothing, h, &cp);
     v.bValues = true;
     v.color = CurveColor(r->m_nColorIndex);
     const double A = double(cx - 2 * kPlotMargin) / nSpan;
@@ -107,9 +234,21 @@ CursorValues CSignalWnd::ComputeCursorValues(int nIndex, int nSpan, int nRow, do
         slopeLine(l.rcLight, cp.dLightValue, cp.dLightSlope, cp.dLightDivisor, dLightMin, dLightMax);
         slopeLine(l.rcRadius, cp.dRadiusValue, cp.dRadiusSlope, cp.dRadiusDivisor, dRadiusMin, dRadiusMax);
     }
-    v.light = {{cx - kPlotMargin, H * nRow + 10}, QString::asprintf("%.2f", cp.dLightValue)};
-    v.radius = {{cx - kPlotMargin, H + cy / 2 + H * nRow + 10}, QString::asprintf("%.3f", cp.dRadiusValue)};
-    v.time = {{c.x, cy / 2}, CursorTimeText(j, pps)};
+    // A text below the window is placed but not written: with many records
+    // most are.
+    v.light.pt = {cx - kPlotMargin, H * nRow + 10};
+    v.radius.pt = {cx - kPlotMargin, H + cy / 2 + H * nRow + 10};
+    if (v.light.pt.y() < cy)
+        v.light.text = QString::number(cp.dLightValue, 'f', 2);
+    if (v.radius.pt.y() < cy)
+        v.radius.text = QString::number(cp.dRadiusValue, 'f', 3);
+    // The same for every record: written once per cursor place.
+    const int nSeconds = j / std::max(1, pps);
+    if (nSeconds != m_nTimeSeconds) {
+        m_strTime = CursorTimeText(j, pps);
+        m_nTimeSeconds = nSeconds;
+    }
+    v.time = {{c.x, cy / 2}, m_strTime};
     // Both slopes per minute: the largest slope carries its factor 60 already.
     auto row = [&](double value, double dMax, int nMax, double slope, double maxSlope, int nMaxSlope,
                    double divisor) {
@@ -143,13 +282,12 @@ void CSignalWnd::DrawCursorValues(QPainter& dc, int nIndex, int nSpan, int& nRow
         dc.drawLine(v.line);
     }
     if (v.bValues) {
+        // Slope lines and values in the record's colour, with one pen.
         const QPen entry = dc.pen();
         dc.setPen(MakePen(v.color, 1));
-        for (const QLine& line : v.slopeLines)
-            dc.drawLine(line);
+        dc.drawLines(v.slopeLines.data(), int(v.slopeLines.size()));
+        DrawCursorLine(dc, size_t(nRow), v, cx, cy, H);
         dc.setPen(entry);
-        DrawTextTopLeft(dc, v.light.pt, v.light.text, v.color);
-        DrawTextTopLeft(dc, v.radius.pt, v.radius.text, v.color);
         if (!(m_nDrawnOnce & DRAWN_TIME)) {
             m_nDrawnOnce |= DRAWN_TIME;
             DrawTextTopLeft(dc, v.time.pt, v.time.text, Qt::black);
@@ -158,12 +296,10 @@ void CSignalWnd::DrawCursorValues(QPainter& dc, int nIndex, int nSpan, int& nRow
         m_pInfoWnd->AddRow(v.rows[0]);
         m_pInfoWnd->AddRow(v.rows[1]);
     }
+    // The last record that decides it shows or hides the popup once all
+    // are drawn, at the size for all their rows.
     if (v.popup != CursorValues::POPUP_KEEP)
-        m_bPopupDecided = true;
-    if (v.popup == CursorValues::POPUP_SHOW)
-        m_pInfoWnd->ShowNoActivate();
-    else if (v.popup == CursorValues::POPUP_HIDE)
-        m_pInfoWnd->hide();
+        m_nPopup = v.popup;
 }
 
 void CSignalWnd::mousePressEvent(QMouseEvent* event)

@@ -283,6 +283,7 @@ void CZorvView::OnItemChanged()
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
         m_colorSlots.Update(rows, [pList](int row) { return pList ? pList->GetAt(row) : nullptr; });
+        m_curveCache.SetSelection(rows);
     }
     if (m_pDocument)
         m_pDocument->m_bCurvesShown = 1;

@@ -236,11 +236,24 @@ ReportSource CZorvView::MakeReportSource()
     s.value = [this](const CListDataItem& r, int nPoint, double& dLight, double& dRadius) {
         if (nPoint < 0 || nPoint >= EvaluationRange(r, false).nLength)
             return false; // past the curve
-        std::vector<double> light(static_cast<size_t>(r.m_nPoints)), radius(static_cast<size_t>(r.m_nPoints));
         CurveParams res;
         res.nGivenIndex = nPoint;
-        if (!CalcCurveParameters(r, 4, false, true, true, m_nSlopeHalfInterval, light.data(), radius.data(), &res))
-            return false;
+        // A record of the list is answered from the curves the view keeps.
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        const ListViewItems* pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+        int nIndex = -1;
+        for (int i = 0; pItems && i < pItems->GetCount() && nIndex < 0; ++i)
+            if (pItems->GetAt(i) == &r)
+                nIndex = i;
+        if (nIndex >= 0) {
+            if (!m_curveCache.CalcCurveParameters(nIndex, r, 4, false, true, true, m_nSlopeHalfInterval, &res))
+                return false;
+        } else {
+            std::vector<double> light(static_cast<size_t>(r.m_nPoints)), radius(light.size());
+            if (!CalcCurveParameters(r, 4, false, true, true, m_nSlopeHalfInterval, light.data(), radius.data(),
+                                     &res))
+                return false;
+        }
         dLight = res.dLightValue;
         dRadius = res.dRadiusValue;
         return true;

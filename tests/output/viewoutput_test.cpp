@@ -3,6 +3,7 @@
 // the merged curves of vector output, and the commands the view hands to
 // its frame.
 #include "channels/counter.h"
+#include "output/dosereportdlg.h"
 #include "output/graphicsexport.h"
 #include "records/listviewitems.h"
 #include "res/commandids.h"
@@ -352,6 +353,79 @@ TEST(ViewOutput, LongRecordsPrintAndExportAsMergedColumnsThatLookTheSame)
     }
     EXPECT_LT(differing(pictures[false], pictures[true]), 900 * 900 / 2000);
     SaveForReview(pictures[false], "clipboard_long_records");
+}
+
+// Printing takes the curves, ranges and maxima the curve window keeps when
+// it shows the same records with the same switches: the pages are those
+// printed with everything computed afresh. The report's values at a norm
+// time come from the kept curves too and are the computed ones.
+TEST(ViewOutput, PrintAndReportFromTheKeptCurvesAreTheFreshOnes)
+{
+    OutputHost host;
+    for (int k = 0; k < 3; ++k)
+        host.Add(MakeAggregation(RECORD_MEASUREMENT, 20000 + 3000 * k, k));
+    host.Select({0, 1, 2});
+    PrintSettings s;
+    s.m_nGraphMode = GRAPH_BOTH;
+    s.m_strSubtitle = QStringLiteral("&N &M");
+    host.UsePrintSettings(s);
+    CZorvView& v = host.View();
+    CSignalWnd* w = v.GetSignalWnd();
+
+    struct Case {
+        const char* name;
+        bool bSmoothing, bUncalibrated;
+    };
+    for (const Case& c : {Case{"smoothed", true, false}, Case{"filter off", false, false},
+                          Case{"uncalibrated", true, true}}) {
+        v.m_bSmoothing = c.bSmoothing;
+        v.m_bUncalibrated = c.bUncalibrated;
+        v.InvalidateCurves();
+        host.Curves(); // shown: the window keeps what it computed
+        // Printing smooths as the window does unless its filter is off.
+        auto series = [&] {
+            std::vector<const CRecordCurveCache::Series*> kept;
+            for (int i = 0; i < 3; ++i)
+                kept.push_back(v.GetCurveCache().HasEntry(i)
+                                   ? v.GetCurveCache().GetSeries(i, *host.List().GetAt(i), 4, false, true)
+                                   : nullptr);
+            return kept;
+        };
+        const auto shown = series();
+        const QByteArray kept = PrintToPdf(v, 600);
+        if (c.bSmoothing)
+            EXPECT_EQ(series(), shown) << c.name;
+        v.InvalidateCurves();
+        const QByteArray fresh = PrintToPdf(v, 600);
+        w->SetLiteralDrawing(true);
+        const QByteArray literal = PrintToPdf(v, 600);
+        w->SetLiteralDrawing(false);
+        EXPECT_EQ(ReadPdf(kept).pages, ReadPdf(fresh).pages) << c.name;
+        EXPECT_EQ(ReadPdf(kept).pages, ReadPdf(literal).pages) << c.name;
+        EXPECT_EQ(PdfLineVertices(kept), PdfLineVertices(fresh)) << c.name;
+        const std::vector<QImage> a = RenderPdf(kept, 100), b = RenderPdf(fresh, 100);
+        ASSERT_EQ(a.size(), 1u) << c.name;
+        EXPECT_TRUE(a == b) << c.name;
+    }
+
+    const ReportSource report = v.MakeReportSource();
+    const CListDataItem outside = MakeAggregation(RECORD_MEASUREMENT, 5000, 9);
+    const CListDataItem* records[] = {host.List().GetAt(1), host.List().GetAt(2), &outside};
+    for (const CListDataItem* r : records)
+        for (int nPoint : {0, 240, 4000, 4975, 4976, 30000}) {
+            CurveParams fresh;
+            fresh.nGivenIndex = nPoint;
+            std::vector<double> light(size_t(r->m_nPoints)), radius(light.size());
+            const bool bInside = nPoint < EvaluationRange(*r, false).nLength &&
+                                 CalcCurveParameters(*r, 4, false, true, true, v.m_nSlopeHalfInterval, light.data(),
+                                                     radius.data(), &fresh);
+            double dLight = -1, dRadius = -1;
+            EXPECT_EQ(report.value(*r, nPoint, dLight, dRadius), bInside) << nPoint;
+            if (bInside) {
+                EXPECT_EQ(dLight, fresh.dLightValue) << nPoint;
+                EXPECT_EQ(dRadius, fresh.dRadiusValue) << nPoint;
+            }
+        }
 }
 
 TEST(ViewOutput, PrintSettingsAreTheInstrumentsOnceItIsKnown)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -317,6 +319,66 @@ TEST_F(CursorTest, MouseAndArrowKeysMoveTheCursor)
 
 // Pictures for a person to look at: the cursor over three aggregations, one
 // shorter, calibrated and raw, with the slope lines, in both languages.
+// The values beside the graphs are drawn from glyphs kept while they stay
+// the same, and only where they land in the window: the pixels are those of
+// writing every value afresh, with a few records and with more lines than
+// the window holds, as the cursor moves, in other fonts too, and for values
+// that are no number.
+TEST(CursorPictureTest, KeptValuesDrawTheLiteralPixels)
+{
+    struct Case {
+        const char* name;
+        int nRecords;
+        QString font; // empty: the window's own
+        int nPointSize;
+        bool bDamaged; // the second record's light level no number from its point 300
+    };
+    const Case cases[] = {
+        {"three", 3, {}, 0, false},
+        {"three damaged", 3, {}, 0, true},
+        {"sixty", 60, {}, 0, false},
+        {"sixty serif", 60, QStringLiteral("Serif"), 13, false},
+        {"sixty mono", 60, QStringLiteral("Monospace"), 7, true},
+    };
+    for (const Case& c : cases) {
+        ViewHost h;
+        std::vector<int> all;
+        for (int k = 0; k < c.nRecords; ++k) {
+            h.Add(MakeAggregation(RECORD_MEASUREMENT, 1200 + 40 * k, k));
+            all.push_back(k);
+        }
+        if (c.bDamaged)
+            for (int i = 300; i < h.List().GetAt(1)->m_nPoints; ++i)
+                h.List().GetAt(1)->m_pLightLevel[i] = std::nan("");
+        h.Select(all);
+        h.m_view->m_bShowSlope = 1;
+        CSignalWnd* w = h.m_view->GetSignalWnd();
+        if (!c.font.isEmpty())
+            w->setFont(QFont(c.font, c.nPointSize));
+        QImage kept(kCx, kCy, QImage::Format_RGB32);
+        for (int x : {300, 301, 302, 640, 300, 880}) {
+            w->SetCursorMode(1);
+            w->SetCursorPos({x, 200});
+            w->SetLiteralDrawing(false);
+            w->PaintWindow(kept);
+            // As the popup writes them: a value that is no number equals none.
+            auto texts = [&] {
+                QStringList t;
+                for (const InfoRow& row : w->GetInfoWnd()->Rows())
+                    t += CAdditionalInfoWnd::RowTexts(row);
+                return t;
+            };
+            const std::vector<InfoRow> rows = w->GetInfoWnd()->Rows();
+            const QStringList keptTexts = texts();
+            w->SetLiteralDrawing(true);
+            EXPECT_EQ(kept, h.Curves(kCx, kCy)) << c.name << " at " << x;
+            EXPECT_EQ(keptTexts, texts()) << c.name << " at " << x;
+            if (x < 400) // inside every record
+                EXPECT_EQ(rows.size(), 2u * size_t(c.nRecords)) << c.name << " at " << x;
+        }
+    }
+}
+
 TEST(CursorPictureTest, PicturesForReview)
 {
     ViewHost h;

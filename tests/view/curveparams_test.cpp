@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace zorv::test {
@@ -197,6 +198,68 @@ TEST(CurveCacheTest, AnEntryFollowsItsRecord)
     a.m_nCheckPoint = 301;
     EXPECT_FALSE(cache.CalcCurveParameters(0, a, 4, false, false, false, 10, &p));
     EXPECT_EQ(cache.GetSeries(0, a, 4, false, false), nullptr);
+}
+
+// The selected records' entries stay however many they are; the others go
+// first once the cache holds its limit, and never more than the limit of
+// them are held.
+TEST(CurveCacheTest, TheSelectionStaysAndOthersGoAtTheLimit)
+{
+    const CListDataItem r = MakeAggregation(RECORD_MEASUREMENT, 300, 3);
+    constexpr int kMax = int(CRecordCurveCache::kMaxEntries);
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i < to; ++i)
+            v.push_back(i);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> selection;
+        std::vector<int> asked;    // in this order
+        std::vector<int> kept;     // every one of them still held
+        int nMaxEntries;
+    };
+    const Case cases[] = {
+        {"100 selected", range(0, 100), range(0, 100), range(0, 100), 100},
+        {"others beside 100 selected", range(0, 100), range(0, 120), range(0, 100), 101},
+        {"one past the limit selected", range(0, kMax + 1), range(0, kMax + 1), range(0, kMax + 1), kMax + 1},
+        {"others beside a few selected", {3, 7}, range(0, 3 * kMax), {3, 7}, kMax},
+        {"none selected", {}, range(0, 3 * kMax), {}, kMax},
+    };
+    for (const Case& c : cases) {
+        CRecordCurveCache cache;
+        cache.SetSelection(c.selection);
+        std::map<int, const CRecordCurveCache::Series*> first;
+        for (int i : c.asked) {
+            first[i] = cache.GetSeries(i, r, 4, false, true);
+            EXPECT_LE(cache.GetEntryCount(), c.nMaxEntries) << c.name << " at " << i;
+        }
+        for (int i : c.kept) {
+            EXPECT_TRUE(cache.HasEntry(i)) << c.name << " " << i;
+            // Still the entry made first: nothing computed again.
+            EXPECT_EQ(cache.GetSeries(i, r, 4, false, true), first[i]) << c.name << " " << i;
+        }
+    }
+
+    // The selection asked after others: all of it is held at once.
+    CRecordCurveCache cache;
+    for (int i : range(0, 200))
+        cache.GetSeries(i, r, 4, false, true);
+    const std::vector<int> selection = range(100, 200);
+    cache.SetSelection(selection);
+    for (int i : selection)
+        cache.GetSeries(i, r, 4, false, true);
+    EXPECT_EQ(cache.GetEntryCount(), 100);
+    for (int i : selection)
+        EXPECT_TRUE(cache.HasEntry(i)) << i;
+
+    // Deselected records go when the selection shrinks, down to the limit.
+    cache.SetSelection({150, 160});
+    EXPECT_LE(cache.GetEntryCount(), kMax);
+    EXPECT_TRUE(cache.HasEntry(150) && cache.HasEntry(160));
+    cache.SetSelection({});
+    EXPECT_LE(cache.GetEntryCount(), kMax);
 }
 
 } // namespace

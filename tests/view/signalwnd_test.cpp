@@ -213,6 +213,40 @@ TEST(CurveWindowTest, TheKeptPictureFollowsWhatItShows)
     EXPECT_EQ(painted(), before);
 }
 
+// However many records are selected, the window keeps the curves of each:
+// painting again computes none of them anew. Records that leave the
+// selection go once the cache is full; those still selected stay.
+TEST(CurveWindowTest, EverySelectedRecordsCurvesAreKept)
+{
+    ViewHost h;
+    constexpr int kRecords = 100;
+    std::vector<int> all;
+    for (int k = 0; k < kRecords; ++k) {
+        h.Add(MakeAggregation(RECORD_MEASUREMENT, 400 + 7 * k, k));
+        all.push_back(k);
+    }
+    h.Select(all);
+    CRecordCurveCache& cache = h.m_view->GetCurveCache();
+    auto series = [&](const std::vector<int>& rows) {
+        std::vector<const CRecordCurveCache::Series*> s;
+        for (int i : rows)
+            s.push_back(cache.HasEntry(i) ? cache.GetSeries(i, *h.List().GetAt(i), 4, false, true) : nullptr);
+        return s;
+    };
+    const QImage first = h.Curves();
+    EXPECT_EQ(cache.GetEntryCount(), kRecords);
+    const auto kept = series(all);
+    EXPECT_EQ(h.Curves(), first);
+    EXPECT_EQ(series(all), kept);
+
+    const std::vector<int> some{3, 40, 64, 65, 99};
+    const auto keptSome = series(some);
+    h.Select(some);
+    EXPECT_LE(cache.GetEntryCount(), int(CRecordCurveCache::kMaxEntries));
+    h.Curves();
+    EXPECT_EQ(series(some), keptSome);
+}
+
 TEST(CurveWindowTest, NothingBeforeTheFirstSelectionAndOnlyTitlesWithoutOne)
 {
     ViewHost h;
