@@ -69,7 +69,7 @@ struct Rig {
         const auto allRunning = [&] {
             for (const HidDeviceEntry& d : sim.Enumerate()) {
                 const int ch = d.productId == TWO_CHANNEL_PRODUCT_ID ? 0 : d.releaseNumber;
-                if (!e->m_pevRunning[ch] || !e->m_pevRunning[ch]->IsSet())
+                if (!e->IsReadingThreadRunning(ch))
                     return false;
             }
             return true;
