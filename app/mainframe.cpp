@@ -1,6 +1,5 @@
 #include "app/mainframe.h"
 
-#include "app/commandids.h"
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
@@ -12,6 +11,7 @@
 #include "lib/prompt.h"
 #include "records/recordslock.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
 

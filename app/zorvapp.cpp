@@ -1,7 +1,6 @@
 #include "app/zorvapp.h"
 
 #include "app/aboutdlg.h"
-#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/messageboxprompt.h"
 #include "app/programicon.h"
@@ -18,6 +17,7 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
 

@@ -1,12 +1,12 @@
 #include "view/instrumentsupervisor.h"
 
-#include "app/commandids.h"
 #include "channels/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
 #include "records/settingsstore.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 
 namespace zorv {
