@@ -238,19 +238,19 @@ bool CMainFrame::OnCreate()
     m_wndToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_wndToolBar->setIconSize(QSize(16, 15));
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    MakeToolButton(ID_FILE_NEW, QString());
-    MakeToolButton(ID_FILE_OPEN, QString());
-    MakeToolButton(ID_FILE_SAVE, QString());
+    MakeToolButton(ID_FILE_NEW);
+    MakeToolButton(ID_FILE_OPEN);
+    MakeToolButton(ID_FILE_SAVE);
     m_wndToolBar->addSeparator();
     // No command of the program handles these three.
-    MakeToolButton(ID_EDIT_CUT, QString())->setEnabled(false);
-    MakeToolButton(ID_EDIT_COPY, QString())->setEnabled(false);
-    MakeToolButton(ID_EDIT_PASTE, QString())->setEnabled(false);
+    MakeToolButton(ID_EDIT_CUT)->setEnabled(false);
+    MakeToolButton(ID_EDIT_COPY)->setEnabled(false);
+    MakeToolButton(ID_EDIT_PASTE)->setEnabled(false);
     m_wndToolBar->addSeparator();
-    MakeToolButton(ID_FILE_PRINT, QString());
+    MakeToolButton(ID_FILE_PRINT);
     m_wndToolBar->addSeparator();
     for (int id : kChannelStartId)
-        MakeToolButton(id, QString());
+        MakeToolButton(id);
 
     m_wndStatusBar = new CControlStatusBar(this);
     const unsigned indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -291,7 +291,7 @@ void CMainFrame::OnUpdateKeyIndicators()
     }
 }
 
-QAction* CMainFrame::MakeToolButton(int nCommandId, const QString&)
+QAction* CMainFrame::MakeToolButton(int nCommandId)
 {
     QAction* a = m_wndToolBar->addAction(ToolBarIcon(nCommandId), QString());
     a->setData(nCommandId);

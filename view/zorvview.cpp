@@ -57,8 +57,6 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngin
     if (m_pDocument)
         m_pDocument->SetView(this);
     OnCalibrated();
-    for (int& mode : m_nChannelMode)
-        mode = 0;
     // The supervision's time origin is now; its timers run until the end.
     m_timer1.start(1000, this);
     m_timer2.start(50, this);

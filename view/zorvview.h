@@ -26,7 +26,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -238,12 +237,8 @@ public:
     int m_bImported = 0;
     int m_nPrintSource = 0;
     int m_bUncalibrated = 0;
-    int m_nChannelMode[4] = {};
-    std::list<int> m_printQueue;
     int m_bShowSlope = 0;
     int m_bCellCountShown = 0;
-    int m_bPrintDone = 0;
-    int m_nPrintRecordNo = 0;
 
     // Printing, graphics export, the four-dose report and the Debug dialog
     // (view/zorvview_output.cpp).
