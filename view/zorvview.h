@@ -334,10 +334,11 @@ public:
     void OnDebugLed();
     CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
 
-    // Entry points of the procedures (view/zorvview_procedures.cpp, the
-    // counter's in view/zorvview_counter.cpp). The runs get the claim on
-    // channel 1 and keep it as long as they run; the lists and results
-    // return whether they are shown.
+    // Entry points of the procedures (the shape factor's and the von
+    // Willebrand result's in view/zorvview_willebrand.cpp, the counter's in
+    // view/zorvview_counter.cpp). The runs get the claim on channel 1 and keep
+    // it as long as they run; the lists and results return whether they are
+    // shown.
     void RunShapeFactor(CChannelClaim claim);
     void RunCounter(CChannelClaim claim);
     bool ShowCellCountList();
