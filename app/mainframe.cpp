@@ -163,10 +163,7 @@ QIcon ToolBarIcon(int nCommandId)
         break;
     default: {
         // Channel buttons: the channel's number on a green disc.
-        int nChannel = 0;
-        for (int i = 0; i < 4; ++i)
-            if (kChannelStartId[i] == nCommandId)
-                nChannel = i + 1;
+        const int nChannel = ChannelOfStartCommand(nCommandId) + 1;
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(QColor(0x30, 0x90, 0x40));
         p.drawEllipse(QRectF(0.5, 0.0, 14.5, 14.5));
