@@ -1,6 +1,5 @@
 #include "app/mainframe.h"
 
-#include "app/commandids.h"
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/singleinstance.h"
@@ -12,6 +11,7 @@
 #include "lib/prompt.h"
 #include "records/recordslock.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
 
@@ -163,10 +163,7 @@ QIcon ToolBarIcon(int nCommandId)
         break;
     default: {
         // Channel buttons: the channel's number on a green disc.
-        int nChannel = 0;
-        for (int i = 0; i < 4; ++i)
-            if (kChannelStartId[i] == nCommandId)
-                nChannel = i + 1;
+        const int nChannel = ChannelOfStartCommand(nCommandId) + 1;
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(QColor(0x30, 0x90, 0x40));
         p.drawEllipse(QRectF(0.5, 0.0, 14.5, 14.5));
@@ -238,19 +235,19 @@ bool CMainFrame::OnCreate()
     m_wndToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_wndToolBar->setIconSize(QSize(16, 15));
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    MakeToolButton(ID_FILE_NEW, QString());
-    MakeToolButton(ID_FILE_OPEN, QString());
-    MakeToolButton(ID_FILE_SAVE, QString());
+    MakeToolButton(ID_FILE_NEW);
+    MakeToolButton(ID_FILE_OPEN);
+    MakeToolButton(ID_FILE_SAVE);
     m_wndToolBar->addSeparator();
     // No command of the program handles these three.
-    MakeToolButton(ID_EDIT_CUT, QString())->setEnabled(false);
-    MakeToolButton(ID_EDIT_COPY, QString())->setEnabled(false);
-    MakeToolButton(ID_EDIT_PASTE, QString())->setEnabled(false);
+    MakeToolButton(ID_EDIT_CUT)->setEnabled(false);
+    MakeToolButton(ID_EDIT_COPY)->setEnabled(false);
+    MakeToolButton(ID_EDIT_PASTE)->setEnabled(false);
     m_wndToolBar->addSeparator();
-    MakeToolButton(ID_FILE_PRINT, QString());
+    MakeToolButton(ID_FILE_PRINT);
     m_wndToolBar->addSeparator();
     for (int id : kChannelStartId)
-        MakeToolButton(id, QString());
+        MakeToolButton(id);
 
     m_wndStatusBar = new CControlStatusBar(this);
     const unsigned indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -291,7 +288,7 @@ void CMainFrame::OnUpdateKeyIndicators()
     }
 }
 
-QAction* CMainFrame::MakeToolButton(int nCommandId, const QString&)
+QAction* CMainFrame::MakeToolButton(int nCommandId)
 {
     QAction* a = m_wndToolBar->addAction(ToolBarIcon(nCommandId), QString());
     a->setData(nCommandId);

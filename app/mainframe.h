@@ -36,8 +36,6 @@ public:
     // Tool bar and status bar; false when either cannot be made.
     bool OnCreate();
 
-    CZorvDoc* GetActiveDocument() const { return m_pDocument; }
-    CZorvView* GetActiveView() const { return m_pView; }
     // The view tells the frame that it is its view; the frame shows it.
     void SetView(CZorvView* pView);
 
@@ -120,7 +118,7 @@ private:
     void BuildChannelMenu(QMenu* pMenu, int nChannel);
     QAction* AddItem(QMenu* pMenu, int nTextId, int nCommandId);
     void UpdateMenu(QMenu* pMenu);
-    QAction* MakeToolButton(int nCommandId, const QString& iconName);
+    QAction* MakeToolButton(int nCommandId);
     void RegisterChannelCommands(CMeasurementEngine& engine);
 
     CZorvDoc* m_pDocument;

@@ -1,7 +1,6 @@
 #include "app/zorvapp.h"
 
 #include "app/aboutdlg.h"
-#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/messageboxprompt.h"
 #include "app/programicon.h"
@@ -18,6 +17,7 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "view/zorvview.h"
 
@@ -155,7 +155,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    // Messages and file names of the lower folders go to the user from now
+    // 2. Messages and file names of the lower folders go to the user from now
     // on; workers hand theirs over to this thread.
     m_pBridge = std::make_unique<CGuiBridge>();
     SetGuiBridge(m_pBridge.get());
@@ -166,15 +166,15 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
         SetFileDialogs(m_pFileDialogs.get());
     }
 
-    // 5. Help file; 6. the maker's key (the profile is Tarvik/zorv).
+    // 3. Help file; 4. the maker's key (the profile is Tarvik/zorv).
     m_strHelpPath = HelpFilePath();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(LoadText(57344));
 
-    // 7. The recent-file list, four entries.
+    // 5. The recent-file list, four entries.
     LoadStdProfileSettings();
 
-    // 8. The language, before any window loads its texts.
+    // 6. The language, before any window loads its texts.
     const bool bRussian = g_settings.IsLanguageNotEnglish();
     if (bRussian)
         SetUILanguage(LANG_RUSSIAN, SUBLANG_NEUTRAL);
@@ -187,7 +187,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     // The settings store reads the instrument's status through the engine.
     g_settings.SetStatusSource([](int nChannel) { return g_engine.GetStatus(nChannel); });
 
-    // 9. The document with its frame and view.
+    // 7. The document with its frame and view.
     m_pDocument = std::make_unique<CZorvDoc>();
     m_pCounter = std::make_unique<CCounter>(m_pDocument.get());
     m_pMainWnd = new CMainFrame(m_pDocument.get());
@@ -211,7 +211,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pMainWnd->SetRecentFiles(m_recentFiles);
     connect(m_pMainWnd, &CMainFrame::frameClosed, this, &CZorvApp::mainFrameClosed);
 
-    // 10. The command line: a document argument opens with its records, and
+    // 8. The command line: a document argument opens with its records, and
     // the first-second Open dialog is not wanted then. One that cannot be
     // opened ends the program after its message, shown before any window.
     m_pMainWnd->ApplyDebugSwitch(m_cmdInfo.bDebug);
@@ -224,7 +224,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
             return false;
     }
 
-    // 11. Show the main window; from now on a starting copy finds it. Its
+    // 9. Show the main window; from now on a starting copy finds it. Its
     // document is opened once the talk with it has ended.
     m_pMainWnd->show();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, m_pMainWnd,
@@ -234,7 +234,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pInstance->SetResponder([this] { return m_pMainWnd ? m_pMainWnd->OnAreYouMe() : QByteArray(); });
     m_pInstance->Listen();
 
-    // 12. Device arrivals and removals.
+    // 10. Device arrivals and removals.
     m_devices.RegisterForNotifications();
     m_pWatcher = std::make_unique<CUsbDeviceWatcher>(m_devices);
     // The channel commands follow the devices at once.

@@ -1,12 +1,12 @@
 #include "channels/channelstart.h"
 
-#include "app/commandids.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
 #include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/settingsstore.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 
 #include <QAction>

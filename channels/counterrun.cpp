@@ -4,6 +4,7 @@
 // the record and the print list's row are added on the user-interface thread.
 #include "channels/counter.h"
 
+#include "channels/channelwindow.h"
 #include "channels/commentdlg.h"
 #include "channels/counterresultsdlg.h"
 #include "channels/guibridge.h"
@@ -34,7 +35,7 @@ bool CCounter::Start(CChannelClaim claim, const ProcedureRunServices& services)
 
 int CCounter::Run()
 {
-    CProcedureSteps steps(m_services, m_run, ProcedureCaption(kChannel));
+    CProcedureSteps steps(m_services, m_run, ChannelCaption(kChannel));
     CMeasurementEngine& engine = steps.Engine();
     CSettingsStore& store = steps.Store();
     CounterSmoothing smoothing; // one for the whole run

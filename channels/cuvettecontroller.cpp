@@ -48,7 +48,7 @@ bool CEngineCuvetteAccess::IsDevicePresent(int ch)
     if (!IsChannel(ch))
         return false;
     // The two-channel device's thread runs for channel 0 and feeds channel 1 too.
-    if (m_engine.m_pevRunning[ch] && m_engine.m_pevRunning[ch]->IsSet())
+    if (m_engine.IsReadingThreadRunning(ch))
         return true;
     return ch == 1 && m_engine.IsTwoChannelMode();
 }

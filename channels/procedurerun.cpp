@@ -22,8 +22,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_CHANNEL_CAPTION = 33000;
-
 std::atomic<int> g_nBeeps{0};
 
 // The runs of the program; touched on the user-interface thread only.
@@ -210,11 +208,6 @@ void MessageBeep(unsigned type)
 }
 
 int MessageBeepCount() { return g_nBeeps.load(); }
-
-QString ProcedureCaption(int nChannel)
-{
-    return LoadText(IDS_CHANNEL_CAPTION).replace(QLatin1String("%d"), QString::number(nChannel + 1));
-}
 
 void TakeChannelCurves(CMeasurementEngine& e, int ch, int nMaxPoints, CListDataItem& item)
 {

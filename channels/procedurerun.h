@@ -143,10 +143,6 @@ void EndProcedureRuns();
 void MessageBeep(unsigned type);
 int MessageBeepCount();
 
-// The caption of a procedure's boxes and waits: "%d channel" with the
-// channel's number.
-QString ProcedureCaption(int nChannel);
-
 // Worker thread: the channel's three curves from point 0, at most nMaxPoints
 // of them, with the engine's running extremes, copied under the channel lock.
 void TakeChannelCurves(CMeasurementEngine& engine, int nChannel, int nMaxPoints, CListDataItem& item);

@@ -9,7 +9,6 @@ class QWidget;
 namespace zorv {
 
 enum : int {
-    IDS_PROC_CHANNEL_CAPTION = 33000,
     IDS_PROC_NOT_CALIBRATED = 33001,
     IDS_COUNTER_INSERT_ZA = 32825,
     IDS_COUNTER_TESTING_ZA = 33007,

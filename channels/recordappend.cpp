@@ -27,7 +27,7 @@ int AddAndAppendRecord(CZorvDoc& doc, const CListDataItem& item, const std::func
     // The list control repaints from the records, which takes the lock again.
     if (IZorvDocView* pView = doc.GetView())
         pView->SetRecordCount(nCount);
-    // Shown without the lock: a worker waiting for it must not wait on the user.
+    // Shown without the lock: no thread that reads the list waits on the user.
     if (nMessage != 0)
         Prompt().Message(text, MB_OK | MB_ICONEXCLAMATION, nMessage);
     return nMessage;

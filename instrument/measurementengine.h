@@ -3,6 +3,29 @@
 // light samples, their extremes, the block accumulators and the high-pass,
 // the device object, the status table and the channel state; the output
 // command; the reading threads.
+//
+// Threads and locks:
+// - The user-interface thread runs the supervision pass (it starts and stops
+//   reading threads through StartChannelReading and StopChannelReading), the
+//   windows and the commands; it reads curves and status through the engine.
+// - One reading thread per device, from StartReadingThread until its device is
+//   gone or its channel is stopped: it opens, reads and closes the channel's
+//   device object and feeds the curves, extremes, block accumulators and
+//   status row of the channels it reads (0 and 1 for the two-channel device).
+// - The procedure threads (counter, shape factor; channels/procedurerun.h) read
+//   curves and status and send commands; they hand the adding of a record to
+//   the user-interface thread.
+// - g_csThreadStart: a reading thread's test and claim of its channel, and the
+//   end of two-channel mode.
+// - m_cs[ch]: channel ch's curves, extremes, point count, block accumulators,
+//   high-pass and status row (a two-channel batch holds those of channels 0 and
+//   1, in that order).
+// - m_csCommand: the output command, its write to a device, and the opening
+//   and closing of the devices; any thread sends commands.
+// - g_csRecords (records/recordslock.h): the record list and the appends to
+//   the open file; records are added on the user-interface thread only.
+// - The channel record's fields (atomic, below) and the running, start and
+//   stop events are read without a lock.
 #include "instrument/hiddevice.h"
 #include "lib/event.h"
 #include "lib/filters.h"
@@ -142,8 +165,21 @@ public:
     int GetState(int ch);
 
     // Starts a reading thread for the device of the parameter (copied) and keeps
-    // it until it has ended; the caller then sets the channel's start event.
+    // it until it has ended; it waits for its channel's start event.
     void StartReadingThread(const CChannelParam* pParam);
+    // The channel's thread from the supervision pass: clears a stop left from
+    // while the channel had no device, which would end the new thread at its
+    // first poll, starts the thread and sets its start event.
+    void StartChannelReading(const CChannelParam* pParam);
+    // Ends the channel's thread at its next poll (after a pending restart).
+    void StopChannelReading(int ch);
+    // A reading thread has claimed the channel and not yet ended.
+    bool IsReadingThreadRunning(int ch);
+    // Whether the stored channel settings have gone to the channel's device.
+    int GetSettingsSent(int ch);
+    void MarkSettingsSent(int ch);
+    // The product of the device read for the channel (TWO_CHANNEL_PRODUCT_ID or 0).
+    int GetProductId(int ch);
     // The whole life of a reading thread; returns 0.
     int OpenReadFromHidDevice(const CChannelParam* pParam);
     // Stops every reading thread and waits until all have ended; no thread
@@ -152,10 +188,6 @@ public:
     // Reading threads started and not yet ended.
     int GetReadingThreadCount();
 
-    CChannelParam m_channel[CHANNEL_COUNT];
-    Event m_evStart[CHANNEL_COUNT];
-    Event m_evStop[CHANNEL_COUNT];
-    Event* m_pevRunning[CHANNEL_COUNT] = {};
     std::recursive_mutex m_cs[CHANNEL_COUNT];
     CFilterCascade* m_pHighPass[CHANNEL_COUNT] = {};
     std::atomic<int> m_nRestart[CHANNEL_COUNT] = {};
@@ -180,6 +212,14 @@ public:
     std::recursive_mutex m_csCommand;
 
 private:
+    // Lets the tests fake a running thread and look at the events.
+    friend struct CEngineTestAccess;
+
+    CChannelParam m_channel[CHANNEL_COUNT];
+    Event m_evStart[CHANNEL_COUNT];
+    Event m_evStop[CHANNEL_COUNT];
+    Event* m_pevRunning[CHANNEL_COUNT] = {};
+
     void StorePoint(int ch);
     void SendCommand(int ch, uint8_t b1, uint8_t b2, uint8_t b3);
     void SetState(int ch, int state);

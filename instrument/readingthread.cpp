@@ -38,6 +38,27 @@ void CMeasurementEngine::StartReadingThread(const CChannelParam* pParam)
     m_threads.push_back({std::move(t), pDone});
 }
 
+void CMeasurementEngine::StartChannelReading(const CChannelParam* pParam)
+{
+    const int c = pParam->nChannel;
+    const bool bChannel = c >= 0 && c < CHANNEL_COUNT;
+    if (bChannel)
+        m_evStop[c].Reset();
+    StartReadingThread(pParam);
+    if (bChannel)
+        m_evStart[c].Set();
+}
+
+void CMeasurementEngine::StopChannelReading(int ch) { m_evStop[ch].Set(); }
+
+bool CMeasurementEngine::IsReadingThreadRunning(int ch) { return m_pevRunning[ch] && m_pevRunning[ch]->IsSet(); }
+
+int CMeasurementEngine::GetSettingsSent(int ch) { return LoadChannelField(m_channel[ch].nSettingsSent); }
+
+void CMeasurementEngine::MarkSettingsSent(int ch) { StoreChannelField(m_channel[ch].nSettingsSent, 1); }
+
+int CMeasurementEngine::GetProductId(int ch) { return LoadChannelField(m_channel[ch].nProductId); }
+
 int CMeasurementEngine::OpenReadFromHidDevice(const CChannelParam* pParam)
 {
     const int c = pParam->nChannel;

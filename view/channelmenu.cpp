@@ -1,7 +1,7 @@
 #include "view/channelmenu.h"
 
-#include "app/commandids.h"
 #include "lib/prompt.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 
 #include <QAction>

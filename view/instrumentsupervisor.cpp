@@ -1,12 +1,12 @@
 #include "view/instrumentsupervisor.h"
 
-#include "app/commandids.h"
 #include "channels/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
 #include "records/settingsstore.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 
 namespace zorv {
@@ -170,8 +170,8 @@ SupervisionInput CInstrumentSupervisor::ReadInput()
 {
     SupervisionInput in;
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        in.bRunning[ch] = m_engine.m_pevRunning[ch] && m_engine.m_pevRunning[ch]->IsSet();
-        in.nSettingsSent[ch] = LoadChannelField(m_engine.m_channel[ch].nSettingsSent);
+        in.bRunning[ch] = m_engine.IsReadingThreadRunning(ch);
+        in.nSettingsSent[ch] = m_engine.GetSettingsSent(ch);
         const ChannelUse use = m_occupancy.GetUse(ch);
         if (use == ChannelUse::ChannelWindow || use == ChannelUse::WillebrandWindow)
             if (const auto* w = dynamic_cast<const IChannelWindow*>(m_occupancy.GetHolder(ch)))
@@ -179,7 +179,7 @@ SupervisionInput CInstrumentSupervisor::ReadInput()
     }
     in.nSerial0 = m_engine.GetSerialNumber(0);
     in.nModel0 = m_engine.GetModel(0);
-    in.nProductId0 = LoadChannelField(m_engine.m_channel[0].nProductId);
+    in.nProductId0 = m_engine.GetProductId(0);
     return in;
 }
 
@@ -207,11 +207,7 @@ void CInstrumentSupervisor::Execute(const SupervisionPlan& plan)
             CChannelParam& block = a.param.nProductId == TWO_CHANNEL_PRODUCT_ID ? m_paramTwoChannel
                                                                                : m_paramOneChannel[ch];
             block = a.param;
-            // A stop set while the channel had no device would end the new
-            // thread at its first poll.
-            m_engine.m_evStop[ch].Reset();
-            m_engine.StartReadingThread(&block);
-            m_engine.m_evStart[ch].Set();
+            m_engine.StartChannelReading(&block);
             break;
         }
         case SupervisionStep::ClearSerialNumber: m_engine.ClearSerialNumber(ch); break;
@@ -222,9 +218,9 @@ void CInstrumentSupervisor::Execute(const SupervisionPlan& plan)
         case SupervisionStep::SetDeviceSerial: m_settings.SetDeviceSerial(a.nValue); break;
         case SupervisionStep::ReloadSlopeSettings: m_view.ReloadSlopeSettings(); break;
         case SupervisionStep::LoadChannelSettings: m_view.GetChannelSettings().Load(m_settings); break;
-        case SupervisionStep::MarkSettingsSent: StoreChannelField(m_engine.m_channel[ch].nSettingsSent, 1); break;
+        case SupervisionStep::MarkSettingsSent: m_engine.MarkSettingsSent(ch); break;
         case SupervisionStep::SendStoredSettings: SendStoredSettings(ch); break;
-        case SupervisionStep::StopChannel: m_engine.m_evStop[ch].Set(); break;
+        case SupervisionStep::StopChannel: m_engine.StopChannelReading(ch); break;
         case SupervisionStep::LoadWaterCalibrationAndMenu: menus.push_back(ch); break;
         }
     }

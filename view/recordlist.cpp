@@ -234,7 +234,7 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(kColumns[index.column()].align | Qt::AlignVCenter);
-    // A worker may be adding a record just now.
+    // Under the lock that every saver holds while it adds its record.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     const CListDataItem* r = RecordAt(index.row());
     if (!r)

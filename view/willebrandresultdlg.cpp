@@ -1,11 +1,11 @@
 #include "view/willebrandresultdlg.h"
 
-#include "app/commandids.h"
 #include "channels/openbox.h"
 #include "lib/clock.h"
 #include "lib/prompt.h"
 #include "records/recordslock.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 
 #include <QGridLayout>

@@ -1,5 +1,6 @@
 #include "view/zorvview.h"
 
+#include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "channels/shapedatadlg.h"
 #include "instrument/measurementengine.h"
@@ -27,7 +28,6 @@ namespace zorv {
 namespace {
 
 enum : int {
-    IDS_CHANNEL_CAPTION = 33000,
     IDS_PANE_FAILED = 21306,
 };
 
@@ -57,8 +57,6 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngin
     if (m_pDocument)
         m_pDocument->SetView(this);
     OnCalibrated();
-    for (int& mode : m_nChannelMode)
-        mode = 0;
     // The supervision's time origin is now; its timers run until the end.
     m_timer1.start(1000, this);
     m_timer2.start(50, this);
@@ -134,8 +132,7 @@ void CZorvView::CreateStatusPanes()
     if (!addPane(m_pDeviceText, ID_DEVICE_TEXT, QString(), 150, new QLabel))
         return;
     for (int ch = 0; ch < 4; ++ch) {
-        const QString caption = ch == 0 ? LoadText(IDS_CHANNEL_CAPTION).replace(QLatin1String("%d"), QLatin1String("1"))
-                                        : QString::asprintf("%i:", ch + 1);
+        const QString caption = ch == 0 ? ChannelCaption(0) : QString::asprintf("%i:", ch + 1);
         if (!addPane(m_pChannelLabel[ch], ID_CHANNEL_LABEL + ch, caption, ch == 0 ? 70 : 10, new QLabel) ||
             !addPane(m_pTemperature[ch], ID_TEMPERATURE + ch, QString(), 25,
                      new CIndicatorStatic(ch, CIndicatorStatic::KIND_TEMPERATURE, nullptr, &m_engine)) ||

@@ -26,7 +26,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -238,12 +237,8 @@ public:
     int m_bImported = 0;
     int m_nPrintSource = 0;
     int m_bUncalibrated = 0;
-    int m_nChannelMode[4] = {};
-    std::list<int> m_printQueue;
     int m_bShowSlope = 0;
     int m_bCellCountShown = 0;
-    int m_bPrintDone = 0;
-    int m_nPrintRecordNo = 0;
 
     // Printing, graphics export, the four-dose report and the Debug dialog
     // (view/zorvview_output.cpp).
@@ -339,10 +334,11 @@ public:
     void OnDebugLed();
     CShapeDataDlg* GetShapeDlg() const { return m_pShapeDlg; }
 
-    // Entry points of the procedures (view/zorvview_procedures.cpp, the
-    // counter's in view/zorvview_counter.cpp). The runs get the claim on
-    // channel 1 and keep it as long as they run; the lists and results
-    // return whether they are shown.
+    // Entry points of the procedures (the shape factor's and the von
+    // Willebrand result's in view/zorvview_willebrand.cpp, the counter's in
+    // view/zorvview_counter.cpp). The runs get the claim on channel 1 and keep
+    // it as long as they run; the lists and results return whether they are
+    // shown.
     void RunShapeFactor(CChannelClaim claim);
     void RunCounter(CChannelClaim claim);
     bool ShowCellCountList();

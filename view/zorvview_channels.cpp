@@ -4,7 +4,6 @@
 // four Channel menus, and the greying of what an imported list cannot use.
 #include "view/zorvview.h"
 
-#include "app/commandids.h"
 #include "channels/channelsettingsdlg.h"
 #include "channels/channelstart.h"
 #include "channels/countercalibrationdlg.h"
@@ -13,6 +12,7 @@
 #include "channels/indicatorstatic.h"
 #include "channels/shapedatadlg.h"
 #include "instrument/measurementengine.h"
+#include "res/commandids.h"
 #include "view/channelmenu.h"
 #include "view/plotroutines.h"
 #include "view/slopeparamsdlg.h"

@@ -118,7 +118,7 @@ void CZorvView::OnFilePrintPreview()
 int CZorvView::PrintOn(QPagedPaintDevice& device)
 {
     CViewPrinting job(m_dlgPrint.Settings(), MakePrintState(), MakePrintSource());
-    // Workers may add records meanwhile; the job reads the list as it is now.
+    // The job reads the list as it is now, under the lock that every saver takes.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     return RenderPrintJob(job, device, g_settings, [this](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g); });
 }

@@ -172,8 +172,8 @@ void CZorvView::OnEditRecord()
     if (row < 0)
         return;
     ListViewItems* pList = m_pDocument->GetRecords();
-    // Copied out: a worker may add a record while the dialog is open, and the
-    // record is found again by its row afterwards.
+    // Copied out: a channel window or a procedure may add a record while the
+    // dialog is open, and the record is found again by its row afterwards.
     int nType = 0, nPercentage = 0;
     float dose = 0;
     QString name, comment, inducer, unit;

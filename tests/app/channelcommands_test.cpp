@@ -4,7 +4,6 @@
 // up the instrument, calibration with water, Start through prompt, wait and
 // window, the settings command, the procedure commands and the greying of an
 // imported list.
-#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "channels/channelsettingsdlg.h"
 #include "channels/cuvettemainwnd.h"
@@ -14,6 +13,7 @@
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"
@@ -69,7 +69,7 @@ struct Rig {
         const auto allRunning = [&] {
             for (const HidDeviceEntry& d : sim.Enumerate()) {
                 const int ch = d.productId == TWO_CHANNEL_PRODUCT_ID ? 0 : d.releaseNumber;
-                if (!e->m_pevRunning[ch] || !e->m_pevRunning[ch]->IsSet())
+                if (!e->IsReadingThreadRunning(ch))
                     return false;
             }
             return true;

@@ -3,7 +3,6 @@
 // and a clock the test moves: Counter/New to its end, the program closed in
 // the middle of a run, the cell-count list with its print source and Print,
 // and the Debug menu's recalculation.
-#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "channels/cellcountdatadlg.h"
 #include "channels/counter.h"
@@ -13,6 +12,7 @@
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/channels/counterrunsupport.h"
 #include "tests/channels/proceduretestsupport.h"

@@ -1,5 +1,4 @@
 #include "app/aboutdlg.h"
-#include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/programicon.h"
 #include "app/runapplication.h"
@@ -8,6 +7,7 @@
 #include "app/zorvapp.h"
 #include "instrument/measurementengine.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/app/apptestsupport.h"
 

@@ -2,7 +2,6 @@
 // the screen quarters, and Start through prompt, initialisation wait and
 // channel window on the simulated instrument, its device log showing the
 // codes sent.
-#include "app/commandids.h"
 #include "channels/channelstart.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
@@ -10,6 +9,7 @@
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
+#include "res/commandids.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"

@@ -5,7 +5,6 @@
 // length and Save; the record read back from the file; the commands the
 // device received. Then an unplug after the check point, and the program
 // closing in the middle of a recording.
-#include "app/commandids.h"
 #include "channels/channelstart.h"
 #include "channels/cuvettemainwnd.h"
 #include "channels/cuvettetoolbar.h"
@@ -18,6 +17,7 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/channels/channelwindowtestsupport.h"
 #include "tests/support/siminstrument.h"

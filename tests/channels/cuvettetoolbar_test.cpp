@@ -10,6 +10,7 @@
 #include "records/settingsstore.h"
 #include "res/texts.h"
 #include "tests/channels/channelwindowtestsupport.h"
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/testclock.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ protected:
         Registry::SetBaseFolder(dir.path());
         settings.SaveWaterCalibration(kChannel, 3000.0);
         // A reading thread feeds the channel.
-        e->m_pevRunning[kChannel]->Set();
+        CEngineTestAccess::Running(*e, kChannel)->Set();
         e->m_status[kChannel][7] = 37;
         e->m_status[kChannel][8] = (37 << 1) | 0x80;
         e->m_status[kChannel][11] = 8;
@@ -128,7 +129,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        e->m_pevRunning[kChannel]->Reset();
+        CEngineTestAccess::Running(*e, kChannel)->Reset();
         Registry::SetBaseFolder(QString());
     }
     void Make()
@@ -347,9 +348,9 @@ TEST_F(CuvetteWindow, DiscardingARecordingWithPointsIsAskedFirst)
     Make();
     Record(6 + 5);
     stop();
-    e->m_pevRunning[kChannel]->Reset();
+    CEngineTestAccess::Running(*e, kChannel)->Reset();
     w->OnTimer();
-    e->m_pevRunning[kChannel]->Set();
+    CEngineTestAccess::Running(*e, kChannel)->Set();
     EXPECT_EQ(prompt.ShownIds(), std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND});
     w->EndForClosing();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // A procedure's worker thread: the claim held until the join, the calls it
 // hands to the user-interface thread (through the event loop, or through a
 // join that waits), the end of the program cancelling its box, the beep.
+#include "channels/channelwindow.h"
 #include "channels/guibridge.h"
 #include "channels/procedurerun.h"
 #include "lib/prompt.h"
@@ -88,7 +89,7 @@ TEST(ProcedureRun, TheProgramsEndCancelsTheOpenBoxAndJoins)
     std::atomic<int> nAnswer{0};
     std::atomic<bool> bBeepedAfter{false};
     ASSERT_TRUE(run.Start(CChannelClaim(g_occupancy, 0, ChannelUse::Counter), [&] {
-        nAnswer = bridge.MessageBox(QStringLiteral("Add 0.05ml PRP"), ProcedureCaption(0), MB_OKCANCEL);
+        nAnswer = bridge.MessageBox(QStringLiteral("Add 0.05ml PRP"), ChannelCaption(0), MB_OKCANCEL);
         run.Beep(0); // the Cancel path still reaches the user-interface thread
         bBeepedAfter = true;
     }));

@@ -4,7 +4,6 @@
 // window), the test window's stirring speeds, Cancel at each guided step, a
 // recording without points, an uncalibrated channel; the save dialog's texts,
 // default button and percentages; the calibration records of today.
-#include "app/commandids.h"
 #include "channels/channelstart.h"
 #include "channels/cuvettetoolbar.h"
 #include "channels/recordsavedlg.h"
@@ -13,6 +12,7 @@
 #include "channels/willebrandrecord.h"
 #include "channels/willebrandsavedlg.h"
 #include "channels/willebrandwnd.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/channels/procedureroadsupport.h"
 #include "tests/channels/willebrandroadsupport.h"

@@ -3,6 +3,7 @@
 // nothing may be read or written out of bounds. Byte 0 chooses the device:
 // bit 0 the two-channel device, bits 1-2 the channel of a one-channel device.
 #include "instrument/measurementengine.h"
+#include "tests/support/enginetestaccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool two = data[0] & 1;
     const int c = two ? 0 : (data[0] >> 1) & 3;
-    StoreChannelField(engine->m_channel[0].nProductId, two ? TWO_CHANNEL_PRODUCT_ID : 0);
+    StoreChannelField(CEngineTestAccess::Channel(*engine, 0).nProductId, two ? TWO_CHANNEL_PRODUCT_ID : 0);
     engine->ProcessInputReports(c, two, data + 1, static_cast<int>(size - 1));
 
     volatile long sink = 0;

@@ -1,5 +1,6 @@
 #include "instrument/denormals.h"
 #include "instrument/measurementengine.h"
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/siminstrument.h"
 
 #include <gtest/gtest.h>
@@ -176,9 +177,10 @@ TEST(Engine, GlobalEngineIsDesignedAtStart)
 {
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
         EXPECT_EQ(g_engine.HighPass(ch).GetSectionCount(), 2);
-        ASSERT_NE(g_engine.m_pevRunning[ch], nullptr);
-        EXPECT_TRUE(g_engine.m_pevRunning[ch]->IsManualReset());
-        EXPECT_FALSE(g_engine.m_pevRunning[ch]->IsSet());
+        const Event* pRunning = CEngineTestAccess::Running(g_engine, ch);
+        ASSERT_NE(pRunning, nullptr);
+        EXPECT_TRUE(pRunning->IsManualReset());
+        EXPECT_FALSE(pRunning->IsSet());
         EXPECT_EQ(g_engine.GetPointCount(ch), 0);
     }
 }

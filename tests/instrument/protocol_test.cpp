@@ -1,5 +1,6 @@
 // Input reports into status bytes and samples, the status queries, the command
 // bytes and the channel states of the engine.
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/simrig.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct Fixture : SimRig {
         e->ProcessInputReports(c, two, bytes.data(), static_cast<int>(bytes.size()));
     }
     void Status(int c, bool two, uint8_t index, uint8_t value) { Feed(c, two, {MakeReport(index, value, {})}); }
-    void SetTwoChannelMode(bool two) { e->m_channel[0].nProductId = two ? TWO_CHANNEL_PRODUCT_ID : 0; }
+    void SetTwoChannelMode(bool two) { CEngineTestAccess::Channel(*e, 0).nProductId = two ? TWO_CHANNEL_PRODUCT_ID : 0; }
 };
 
 } // namespace

@@ -91,7 +91,7 @@ TEST(ReadingThread, UnplugEndsTheThreadCleanly)
     f.Start(path, 0);
     ASSERT_TRUE(WaitFor([&] { return f.e->GetPointCount(0) >= 2; }));
     f.sim.Unplug(path);
-    ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[0]->IsSet() && f.e->GetReadingThreadCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !f.e->IsReadingThreadRunning(0) && f.e->GetReadingThreadCount() == 0; }));
     EXPECT_EQ(f.log.Count(QStringLiteral(" Open device ") + path), 1);
     EXPECT_EQ(f.log.Count(QStringLiteral(" Device disconnected ") + path), 1);
     EXPECT_EQ(f.log.Count(QStringLiteral(" Close device ") + path), 1);
@@ -109,7 +109,7 @@ TEST(ReadingThread, DuplicateThreadLeavesTheLiveChannelAlone)
     f.Start(path, 1);
     ASSERT_TRUE(WaitFor([&] { return f.Reading(1); }));
     f.e->SetStateRecording(1);
-    f.e->m_channel[1].nSettingsSent = 1;
+    f.e->MarkSettingsSent(1);
 
     CChannelParam dup;
     dup.nVendorId = INSTRUMENT_VENDOR_ID;
@@ -120,15 +120,15 @@ TEST(ReadingThread, DuplicateThreadLeavesTheLiveChannelAlone)
     ASSERT_TRUE(WaitFor([&] { return f.e->m_nRestart[1].load() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 1; }));
     EXPECT_TRUE(f.e->IsStateRecording(1)); // no reset to idle by the duplicate
-    EXPECT_EQ(f.e->m_channel[1].nSettingsSent, 1);
+    EXPECT_EQ(f.e->GetSettingsSent(1), 1);
     EXPECT_EQ(f.sim.OpenHandles(path), 2); // one device object: read and write handle
 
     // The restart lets the thread survive one stop; the next stop ends it.
-    f.e->m_evStop[1].Set();
+    f.e->StopChannelReading(1);
     ASSERT_TRUE(WaitFor([&] { return f.e->m_nRestart[1].load() == 0; }));
     EXPECT_TRUE(f.Reading(1));
-    f.e->m_evStop[1].Set();
-    ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[1]->IsSet(); }));
+    f.e->StopChannelReading(1);
+    ASSERT_TRUE(WaitFor([&] { return !f.e->IsReadingThreadRunning(1); }));
     EXPECT_FALSE(f.Reading(1));
     EXPECT_EQ(f.log.Count(QStringLiteral(" Device disconnected ")), 0);
 }
@@ -176,7 +176,7 @@ TEST(ReadingThread, OpenFailureEndsTheThreadWithNothingOpen)
         f.e->m_nRestart[c.channel] = 2;
         f.Start(path, c.channel, c.productId);
         ASSERT_TRUE(WaitFor([&] { return f.e->GetReadingThreadCount() == 0; }));
-        EXPECT_FALSE(f.e->m_pevRunning[c.channel]->IsSet());
+        EXPECT_FALSE(f.e->IsReadingThreadRunning(c.channel));
         EXPECT_EQ(f.e->m_nRestart[c.channel].load(), 0);
         EXPECT_FALSE(f.e->IsTwoChannelMode());
         EXPECT_EQ(f.log.Count(QStringLiteral(" Open device ") + path), 1);
@@ -229,13 +229,13 @@ TEST(ReadingThread, ShutdownEndsEveryThread)
     waiting.nDeviceIndex = 2;
     waiting.strDevicePath = three;
     f.e->StartReadingThread(&waiting);
-    ASSERT_TRUE(WaitFor([&] { return f.Reading(0) && f.Reading(3) && f.e->m_pevRunning[2]->IsSet(); }));
+    ASSERT_TRUE(WaitFor([&] { return f.Reading(0) && f.Reading(3) && f.e->IsReadingThreadRunning(2); }));
     f.e->m_nRestart[0] = 5; // pending restarts do not keep a thread alive at shutdown
 
     f.e->StopAllReadingThreads();
     EXPECT_EQ(f.e->GetReadingThreadCount(), 0);
     for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
-        EXPECT_FALSE(f.e->m_pevRunning[ch]->IsSet()) << ch;
+        EXPECT_FALSE(f.e->IsReadingThreadRunning(ch)) << ch;
         EXPECT_FALSE(f.Reading(ch)) << ch;
     }
     EXPECT_EQ(f.sim.OpenHandles(two), 0);
@@ -250,8 +250,7 @@ TEST(ReadingThread, ShutdownEndsEveryThread)
     p.nChannel = 1;
     p.nDeviceIndex = 1;
     p.strDevicePath = three;
-    e2->StartReadingThread(&p);
-    e2->m_evStart[1].Set();
+    e2->StartChannelReading(&p);
     ASSERT_TRUE(WaitFor([&] { return e2->m_device[1].IsConnected(); }));
     e2.reset();
     EXPECT_EQ(f.sim.OpenHandles(three), 0);

@@ -72,7 +72,7 @@ TEST(MeasurementRoad, RecordedChannelIsAppendedAndReadsBackEqual)
         ASSERT_EQ(doc.AppendLastRecord(), 0);
     }
     sim.Unplug(path);
-    ASSERT_TRUE(WaitFor([&] { return !engine->m_pevRunning[ch]->IsSet(); }));
+    ASSERT_TRUE(WaitFor([&] { return !engine->IsReadingThreadRunning(ch); }));
     engine->StopAllReadingThreads();
 
     ASSERT_GE(kept.m_nPoints, 20);

@@ -592,8 +592,7 @@ void StartReading(CMeasurementEngine& e, const QString& path, int channel, int p
     p.nDeviceIndex = channel;
     p.nChannel = channel;
     p.strDevicePath = path;
-    e.StartReadingThread(&p);
-    e.m_evStart[channel].Set();
+    e.StartChannelReading(&p);
 }
 
 } // namespace zorv::test

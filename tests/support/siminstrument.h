@@ -138,7 +138,7 @@ Report MakeReport(uint8_t statusIndex, uint8_t statusValue, const std::vector<ui
 // The 65-byte output report that carries a 4-byte command.
 std::vector<uint8_t> CommandReport(std::initializer_list<uint8_t> cmd);
 
-// Starts the engine's reading thread for a device and sets its start event.
+// Starts the engine's reading thread for a device as the supervision pass does.
 void StartReading(CMeasurementEngine& e, const QString& path, int channel, int productId = 0);
 
 } // namespace zorv::test

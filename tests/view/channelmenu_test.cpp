@@ -1,6 +1,6 @@
 // The channel menu's first item follows the calibration; the message comes
 // once per change to the calibration command.
-#include "app/commandids.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/support/testprompt.h"
 #include "view/channelmenu.h"

@@ -1,13 +1,14 @@
 // The instrument supervision: a pass's decisions on tables of devices and
 // engine states, the button per state, and the passes carried out on the
 // simulated instrument with real reading threads.
-#include "app/commandids.h"
 #include "channels/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
+#include "res/commandids.h"
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"
@@ -310,7 +311,7 @@ TEST(Supervision, TwoChannelInstrumentGetsItsOwnSettingsOnce)
     EXPECT_EQ(f.e->GetReadingThreadCount(), 1);
     EXPECT_FALSE(f.sup.IsDeviceReady());
     EXPECT_TRUE(f.view.text.isEmpty()); // the device is there
-    ASSERT_TRUE(WaitFor([&] { return f.e->m_pevRunning[0]->IsSet() && f.e->GetSerialNumber(0) == 1047; }));
+    ASSERT_TRUE(WaitFor([&] { return f.e->IsReadingThreadRunning(0) && f.e->GetSerialNumber(0) == 1047; }));
 
     f.sup.OnTimer1();
     EXPECT_TRUE(f.sup.IsDeviceReady());
@@ -339,11 +340,11 @@ TEST(Supervision, TwoChannelInstrumentGetsItsOwnSettingsOnce)
     // Unplugged: the thread ends, the next pass stops the channel.
     f.sim.Unplug(path);
     f.devices.OnDeviceChange(DEVICE_REMOVE_COMPLETE, path);
-    ASSERT_TRUE(WaitFor([&] { return !f.e->m_pevRunning[0]->IsSet(); }));
+    ASSERT_TRUE(WaitFor([&] { return !f.e->IsReadingThreadRunning(0); }));
     f.sup.OnTimer1();
     EXPECT_EQ(f.view.text, "Device not found");
     EXPECT_FALSE(f.view.temp[0]->IsColouring());
-    EXPECT_TRUE(f.e->m_evStop[0].IsSet());
+    EXPECT_TRUE(CEngineTestAccess::Stop(*f.e, 0).IsSet());
 }
 
 TEST(Supervision, ADevicePluggedInLaterIsOpenedOnce)
@@ -351,7 +352,7 @@ TEST(Supervision, ADevicePluggedInLaterIsOpenedOnce)
     Fixture f;
     for (int i = 0; i < 3; ++i)
         f.sup.OnTimer1(); // no instrument: every channel stopped each second
-    EXPECT_TRUE(f.e->m_evStop[2].IsSet());
+    EXPECT_TRUE(CEngineTestAccess::Stop(*f.e, 2).IsSet());
     const QString path = f.sim.PlugOneChannel(2, 0x0230, QStringLiteral("1047K3"));
     f.sup.OnTimer1();
     // The open is logged just after the device counts as connected.

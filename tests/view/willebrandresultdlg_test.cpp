@@ -3,8 +3,8 @@
 // the test clock's day; every end without a result hides it and gives the
 // view its records to print again; Print asks for the view's preview; the
 // view's command and its print source.
-#include "app/commandids.h"
 #include "output/viewprinting.h"
+#include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/support/testclock.h"
 #include "tests/view/viewtestsupport.h"
