@@ -4,7 +4,7 @@
 // its window closes. The boxes are the program's own, in front of the main
 // window; the records wait in the list and go into the file with the next
 // record once the disk takes writes again.
-#include "app/commandids.h"
+#include "res/commandids.h"
 #include "app/mainframe.h"
 #include "app/messageboxprompt.h"
 #include "channels/channelstart.h"
@@ -156,7 +156,7 @@ struct TwoChannelRig {
         view->OnTimer(1);
         const auto known = [&] {
             for (int ch = 0; ch < 2; ++ch)
-                if (!e->m_pevRunning[ch] || !e->m_pevRunning[ch]->IsSet())
+                if (!e->IsReadingThreadRunning(ch))
                     return false;
             return e->GetSerialNumber(0) == 1047 && e->GetModel(0) != 0;
         };
