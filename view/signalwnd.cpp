@@ -417,7 +417,8 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     } else {
         paint(Cache().GetVertices(i, r, key, [&] {
             const CRecordCurveCache::Series* s = Cache().GetSeries(i, r, 4, bWhole, bSmoothing);
-            return merged(ValueVertices(c, IsLightKind(c.nCurveKind) ? s->pLight : s->pRadius));
+            const double* values = IsLightKind(c.nCurveKind) ? s->pLight : s->pRadius;
+            return bMerge ? MergedValueVertices(c, values) : ValueVertices(c, values);
         }));
     }
 
