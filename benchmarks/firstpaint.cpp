@@ -17,8 +17,9 @@
 #include <qcustomplot.h>
 #endif
 
+#include <sched.h>
+
 #include <cstdio>
-#include <thread>
 
 using namespace zorv;
 using namespace zorv::bench;
@@ -56,6 +57,12 @@ private:
 };
 
 std::unique_ptr<Scene> g_ten, g_forty;
+
+int CoresAvailable()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
 
 #ifdef ZORV_HAVE_QCUSTOMPLOT
 // The same ten records in a QCustomPlot of two axis rectangles, light
@@ -168,12 +175,12 @@ int main(int argc, char** argv)
             g_plot.reset();
             if (g_ratios.tPlot > 0)
                 std::printf("first paint of 10 new day-long records: %.1f ms, QCustomPlot's first draw with hand-over: "
-                            "%.1f ms, 40 records: %.1f ms (%u cores)\n"
+                            "%.1f ms, 40 records: %.1f ms (%d cores)\n"
                             "10 records over QCustomPlot: %.2f (target <= 1)\n"
                             "40 records over QCustomPlot's 10: %.2f\n"
                             "40 records over 10: %.2f (target <= 4.5)\n",
                             1e3 * g_ratios.tTen, 1e3 * g_ratios.tPlot, 1e3 * g_ratios.tForty,
-                            std::thread::hardware_concurrency(), g_ratios.ten, g_ratios.forty, g_ratios.fortyOverTen);
+                            CoresAvailable(), g_ratios.ten, g_ratios.forty, g_ratios.fortyOverTen);
 #endif
             g_forty.reset();
             g_ten.reset();
