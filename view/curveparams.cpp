@@ -212,23 +212,23 @@ std::unique_ptr<CRecordCurveCache::Series> CRecordCurveCache::MakeSeries(const C
     s->bSmoothed = bSmoothed;
     const int n = range.nLength;
     if (bSmoothed) {
-        s->light.resize(size_t(n));
-        s->radius.resize(size_t(n));
+        s->light = std::make_unique_for_overwrite<double[]>(size_t(n));
+        s->radius = std::make_unique_for_overwrite<double[]>(size_t(n));
         s->rangeLight.Widen(r.m_pLightLevel[range.nStart]);
         s->rangeRadius.Widen(r.m_pMeanRadius[range.nStart]);
         // The extremes in the same pass as the smoothing.
         MinMaxOf l, rr;
         Extremes& el = s->rangeLight;
         Extremes& er = s->rangeRadius;
-        SmoothRange(r.m_pLightLevel, r.m_pMeanRadius, range.nStart, n, pps, s->light.data(), s->radius.data(),
+        SmoothRange(r.m_pLightLevel, r.m_pMeanRadius, range.nStart, n, pps, s->light.get(), s->radius.get(),
                     [&](int i, double vl, double vr) {
                         el.Widen(vl);
                         er.Widen(vr);
                         l.Take(i, vl);
                         rr.Take(i, vr);
                     });
-        s->pLight = s->light.data();
-        s->pRadius = s->radius.data();
+        s->pLight = s->light.get();
+        s->pRadius = s->radius.get();
         s->dLightMax = l.dMax;
         s->nLightMax = l.nMax;
         s->dLightMin = l.dMin;

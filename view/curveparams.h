@@ -106,7 +106,8 @@ public:
         // the start point and every smoothed value.
         Extremes rangeLight, rangeRadius;
 
-        std::vector<double> light, radius; // the smoothed copies
+        // The smoothed copies, left unset until written whole.
+        std::unique_ptr<double[]> light, radius;
         struct MaxSlopes {
             double dLight = 0, dRadius = 0;
             int nLight = 0, nRadius = 0;
