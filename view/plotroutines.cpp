@@ -390,26 +390,23 @@ public:
         if (m_nPoints < 2)
             m_first[m_nPoints] = y;
         ++m_nPoints;
-        // Repeated points draw nothing, and lines on in one direction draw
-        // what one line from the first to the last point draws.
-        if (m_nTurns > 0 && m_tail[2] == y)
-            return;
-        if (m_nTurns >= 2 && (m_tail[2] > m_tail[1]) == (y > m_tail[2])) {
-            m_tail[2] = y;
-            if (m_nTurns <= 4)
-                m_head[m_nTurns - 1] = y;
+        if (m_nTurns < 5) {
+            AddFirstTurns(y);
             return;
         }
-        if (m_nTurns < 4)
-            m_head[m_nTurns] = y;
-        if (m_nTurns >= 2) {
-            m_lo = std::min(m_lo, m_tail[2]);
-            m_hi = std::max(m_hi, m_tail[2]);
-        }
-        m_tail[0] = m_tail[1];
-        m_tail[1] = m_tail[2];
-        m_tail[2] = y;
-        ++m_nTurns;
+        // Without branches on the values, which noise makes unforeseeable:
+        // a repeated point adds nothing, a point on in one direction moves
+        // the last turning point, any other one is a turning point.
+        const bool bSame = m_tail[2] == y;
+        const bool bOn = (m_tail[2] > m_tail[1]) == (y > m_tail[2]);
+        const bool bTurn = !bSame && !bOn;
+        const int t = bTurn ? m_tail[2] : m_lo;
+        m_lo = std::min(m_lo, t);
+        m_hi = std::max(m_hi, bTurn ? m_tail[2] : m_hi);
+        m_tail[0] = bTurn ? m_tail[1] : m_tail[0];
+        m_tail[1] = bTurn ? m_tail[2] : m_tail[1];
+        m_tail[2] = bSame ? m_tail[2] : y;
+        m_nTurns += bTurn ? 1 : 0;
     }
     // Appends the column's vertices.
     template <class Put>
@@ -457,6 +454,31 @@ public:
     bool IsEmpty() const { return m_nPoints == 0; }
 
 private:
+    // The first turning points, also kept apart for columns of few.
+    void AddFirstTurns(int y)
+    {
+        // Repeated points draw nothing, and lines on in one direction draw
+        // what one line from the first to the last point draws.
+        if (m_nTurns > 0 && m_tail[2] == y)
+            return;
+        if (m_nTurns >= 2 && (m_tail[2] > m_tail[1]) == (y > m_tail[2])) {
+            m_tail[2] = y;
+            if (m_nTurns <= 4)
+                m_head[m_nTurns - 1] = y;
+            return;
+        }
+        if (m_nTurns < 4)
+            m_head[m_nTurns] = y;
+        if (m_nTurns >= 2) {
+            m_lo = std::min(m_lo, m_tail[2]);
+            m_hi = std::max(m_hi, m_tail[2]);
+        }
+        m_tail[0] = m_tail[1];
+        m_tail[1] = m_tail[2];
+        m_tail[2] = y;
+        ++m_nTurns;
+    }
+
     int m_x = 0;
     int m_nPoints = 0;
     int m_first[2] = {};
