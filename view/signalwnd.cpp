@@ -774,29 +774,20 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
     }
 
     int ordinal = list.size() == 1 ? 0 : 1;
-    if (p->nGraph == 0 || p->nGraph == 1) {
-        const bool bRadius = p->nGraph == 1;
-        const int kind = bRadius ? (p->bWholeRecord ? CURVE_RADIUS_WHOLE : (p->bPercent ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW))
-                                 : (p->bWholeRecord ? CURVE_LIGHT_WHOLE : (p->bPercent ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW));
-        PrepareCurves(dc, pItems, list, p->nGraph, p->pRect, bRadius ? rmin : lmin, bRadius ? rmax : lmax, points, kind,
-                      p->nColorMode, ordinal, p->bSmoothing);
-    }
+    if (p->nGraph != 0 && p->nGraph != 1)
+        return;
+    const int kind = bLightGraph
+                         ? (p->bWholeRecord ? CURVE_LIGHT_WHOLE : (p->bPercent ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW))
+                         : (p->bWholeRecord ? CURVE_RADIUS_WHOLE
+                                            : (p->bPercent ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW));
+    PrepareCurves(dc, pItems, list, p->nGraph, p->pRect, lower, upper, points, kind, p->nColorMode, ordinal,
+                  p->bSmoothing);
     for (int i : list) {
         q.nIndex = i;
-        if (p->nGraph == 0) {
-            const int kind = p->bWholeRecord ? CURVE_LIGHT_WHOLE : (p->bPercent ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW);
-            DrawRecordCurve(&dc, pItems, i, 0, p->pRect, lmin, lmax, points, kind, p->nColorMode, ordinal,
-                            p->nPenWidth, p->bSmoothing);
-            if (bNorm)
-                DrawNormValues(q);
-        } else if (p->nGraph == 1) {
-            const int kind =
-                p->bWholeRecord ? CURVE_RADIUS_WHOLE : (p->bPercent ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW);
-            DrawRecordCurve(&dc, pItems, i, 1, p->pRect, rmin, rmax, points, kind, p->nColorMode, ordinal,
-                            p->nPenWidth, p->bSmoothing);
-            if (bNorm)
-                DrawNormValues(q);
-        }
+        DrawRecordCurve(&dc, pItems, i, p->nGraph, p->pRect, lower, upper, points, kind, p->nColorMode, ordinal,
+                        p->nPenWidth, p->bSmoothing);
+        if (bNorm)
+            DrawNormValues(q);
         dc.setPen(entry);
         if (ordinal)
             ++ordinal;

@@ -269,7 +269,8 @@ std::vector<uint64_t> Bits(const CurveParams& p)
 {
     std::vector<uint64_t> out;
     for (double d : {p.dLightMax, p.dLightMin, p.dRadiusMax, p.dRadiusMin, p.dLightMaxSlope, p.dRadiusMaxSlope,
-                     p.dLightSlope, p.dRadiusSlope, p.dLightValue, p.dRadiusValue, p.dLightDivisor, p.dRadiusDivisor}) {
+                     p.dLightSlope, p.dRadiusSlope, p.dLightValue, p.dRadiusValue, p.dLightDivisor,
+                     p.dRadiusDivisor}) {
         uint64_t u;
         std::memcpy(&u, &d, sizeof u);
         out.push_back(u);
