@@ -408,6 +408,42 @@ public:
         m_tail[2] = bSame ? m_tail[2] : y;
         m_nTurns += bTurn ? 1 : 0;
     }
+    // Adds the points of yy from k on while they can be placed, up to kEnd;
+    // returns where it stopped. Once past the first turning points the
+    // state stays in registers.
+    int AddRun(const double* yy, int k, int kEnd)
+    {
+        for (; k < kEnd && m_nTurns < 5; ++k) {
+            if (!std::isfinite(yy[k]))
+                return k;
+            Add(TruncToInt(yy[k]));
+        }
+        int t0 = m_tail[0], t1 = m_tail[1], t2 = m_tail[2];
+        int lo = m_lo, hi = m_hi, nTurns = m_nTurns, nPoints = m_nPoints;
+        for (; k < kEnd; ++k) {
+            if (!std::isfinite(yy[k]))
+                break;
+            const int y = TruncToInt(yy[k]);
+            ++nPoints;
+            const bool bSame = t2 == y;
+            const bool bOn = (t2 > t1) == (y > t2);
+            const bool bTurn = !bSame && !bOn;
+            lo = std::min(lo, bTurn ? t2 : lo);
+            hi = std::max(hi, bTurn ? t2 : hi);
+            t0 = bTurn ? t1 : t0;
+            t1 = bTurn ? t2 : t1;
+            t2 = bSame ? t2 : y;
+            nTurns += bTurn ? 1 : 0;
+        }
+        m_tail[0] = t0;
+        m_tail[1] = t1;
+        m_tail[2] = t2;
+        m_lo = lo;
+        m_hi = hi;
+        m_nTurns = nTurns;
+        m_nPoints = nPoints;
+        return k;
+    }
     // Appends the column's vertices.
     template <class Put>
     void Finish(Put put) const
@@ -566,7 +602,7 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
         else
             for (int k = 0; k < nb; ++k)
                 yy[k] = scale.RawY(v[k]);
-        for (int k = 0; k < nb; ++k) {
+        for (int k = 0; k < nb;) {
             const int j = j0 + k;
             if (j == nNext) {
                 if (poly)
@@ -577,6 +613,7 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
             }
             if (!std::isfinite(yy[k])) {
                 close();
+                ++k;
                 continue;
             }
             if (!poly) {
@@ -584,7 +621,8 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
                 poly = &out.polylines.back();
                 column.Start(x);
             }
-            column.Add(TruncToInt(yy[k]));
+            // The column's points up to its end, the block's or a gap.
+            k = column.AddRun(yy, k, int(std::min<int64_t>(nb, int64_t(nNext) - j0)));
         }
     }
     close();
