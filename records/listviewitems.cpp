@@ -213,6 +213,10 @@ void ListViewItems::MaxSlope(const double* v, int count, int n, double& dMax, in
         const double dDivisor = dn * (dn + 1.0) * (2.0 * dn + 1.0) / 3.0;
         double sum = 0.0;    // sum of k * v[i + k], k = -n..n
         double window = 0.0; // sum of v[i + k]
+        // Division by the positive divisor keeps the order of sums, so a sum
+        // not above the one of the maximum cannot give a greater slope: only
+        // greater sums are divided.
+        double dMaxSum = 0.0;
         for (int i = first; i <= last; ++i) {
             if ((i - first) % kSlideResync == 0) {
                 sum = 0.0;
@@ -226,7 +230,12 @@ void ListViewItems::MaxSlope(const double* v, int count, int n, double& dMax, in
                 window += v[i + n] - v[i - 1 - n];
                 sum += dn * v[i - 1 - n] + (dn + 1.0) * v[i + n] - window;
             }
-            take(i, sum / dDivisor);
+            if (sum > dMaxSum) {
+                const double s = sum / dDivisor;
+                if (s > dMax)
+                    dMaxSum = sum;
+                take(i, s);
+            }
         }
     }
     dMax *= 60.0;

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-multimedia-dev
   libhidapi-dev libudev-dev libpng-dev zlib1g-dev
   libpoppler-cpp-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqcustomplot-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core locales
 )

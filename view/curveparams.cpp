@@ -9,8 +9,11 @@ namespace zorv {
 namespace {
 
 // Smoothed light level and light-weighted mean radius of points s .. s+len-1
-// into sl[0 ..] and sr[0 ..], the sections primed on point s.
-void SmoothRange(const double* light, const double* radius, int s, int len, int pps, double* sl, double* sr)
+// into sl[0 ..] and sr[0 ..], the sections primed on point s; each point's
+// two values also go to take(i, light, radius).
+template <class Take>
+void SmoothRange(const double* light, const double* radius, int s, int len, int pps, double* sl, double* sr,
+                 Take take)
 {
     const int fs = std::max(1, pps);
     CBiquad A, B;
@@ -21,10 +24,37 @@ void SmoothRange(const double* light, const double* radius, int s, int len, int 
         sr[0] = B.ProcessSample(radius[s] * light[s]) / sl[0];
     }
     for (int i = 0; i < len; ++i) {
-        sl[i] = A.ProcessSample(light[s + i]);
-        sr[i] = B.ProcessSample(radius[s + i] * light[s + i]) / sl[i];
+        const double l = A.ProcessSample(light[s + i]);
+        const double r = B.ProcessSample(radius[s + i] * light[s + i]) / l;
+        sl[i] = l;
+        sr[i] = r;
+        take(i, l, r);
     }
 }
+
+void SmoothRange(const double* light, const double* radius, int s, int len, int pps, double* sl, double* sr)
+{
+    SmoothRange(light, radius, s, len, pps, sl, sr, [](int, double, double) {});
+}
+
+// ListViewItems::MinMax taken one value at a time.
+struct MinMaxOf {
+    double dMax = 0, dMin = 0;
+    int nMax = 0, nMin = 0;
+    void Take(int i, double v)
+    {
+        if (i == 0)
+            dMax = dMin = v;
+        if (v > dMax) {
+            dMax = v;
+            nMax = i;
+        }
+        if (v < dMin) {
+            dMin = v;
+            nMin = i;
+        }
+    }
+};
 
 using MaxSlopes = CRecordCurveCache::Series::MaxSlopes;
 
@@ -98,14 +128,6 @@ EvalRange EvaluationRange(const CListDataItem& r, bool bWholeRecord)
     if (c - 1 >= n)
         return {};
     return {c - 1, n - (c - 1)};
-}
-
-void Extremes::Widen(double v)
-{
-    if (!std::isfinite(v))
-        return;
-    dMax = std::max(dMax, v);
-    dMin = std::min(dMin, v);
 }
 
 void SmoothRecordCurves(const CListDataItem& r, int pps, bool bWholeRecord, double* pSmoothLight,
@@ -197,8 +219,61 @@ CRecordCurveCache::Entry& CRecordCurveCache::EntryFor(int nIndex, const CListDat
     return e;
 }
 
-const CRecordCurveCache::Series* CRecordCurveCache::GetSeries(int nIndex, const CListDataItem& r, int pps,
-                                                              bool bWholeRecord, bool bSmoothed)
+std::unique_ptr<CRecordCurveCache::Series> CRecordCurveCache::MakeSeries(const CListDataItem& r, int pps,
+                                                                         bool bWholeRecord, bool bSmoothed)
+{
+    const EvalRange range = EvaluationRange(r, bWholeRecord);
+    if (range.nLength < 1)
+        return nullptr;
+    auto s = std::make_unique<Series>();
+    s->nStart = range.nStart;
+    s->nLength = range.nLength;
+    s->nPps = pps;
+    s->bSmoothed = bSmoothed;
+    const int n = range.nLength;
+    if (bSmoothed) {
+        s->light = std::make_unique_for_overwrite<double[]>(size_t(n));
+        s->radius = std::make_unique_for_overwrite<double[]>(size_t(n));
+        s->rangeLight.Widen(r.m_pLightLevel[range.nStart]);
+        s->rangeRadius.Widen(r.m_pMeanRadius[range.nStart]);
+        // The extremes in the same pass as the smoothing.
+        MinMaxOf l, rr;
+        Extremes& el = s->rangeLight;
+        Extremes& er = s->rangeRadius;
+        SmoothRange(r.m_pLightLevel, r.m_pMeanRadius, range.nStart, n, pps, s->light.get(), s->radius.get(),
+                    [&](int i, double vl, double vr) {
+                        el.Widen(vl);
+                        er.Widen(vr);
+                        l.Take(i, vl);
+                        rr.Take(i, vr);
+                    });
+        s->pLight = s->light.get();
+        s->pRadius = s->radius.get();
+        s->dLightMax = l.dMax;
+        s->nLightMax = l.nMax;
+        s->dLightMin = l.dMin;
+        s->nLightMin = l.nMin;
+        s->dRadiusMax = rr.dMax;
+        s->nRadiusMax = rr.nMax;
+        s->dRadiusMin = rr.dMin;
+        s->nRadiusMin = rr.nMin;
+    } else {
+        s->pLight = r.m_pLightLevel + range.nStart;
+        s->pRadius = r.m_pMeanRadius + range.nStart;
+        ListViewItems::MinMax(s->pRadius, n, s->dRadiusMax, s->nRadiusMax, s->dRadiusMin, s->nRadiusMin);
+        ListViewItems::MinMax(s->pLight, n, s->dLightMax, s->nLightMax, s->dLightMin, s->nLightMin);
+    }
+    return s;
+}
+
+void CRecordCurveCache::AddMaxSlopes(Series& s, int w)
+{
+    if (s.slopes.find(w) == s.slopes.end())
+        s.slopes.emplace(w, MaxSlopesOf(s.pLight, s.pRadius, s.nLength, w));
+}
+
+const CRecordCurveCache::Series* CRecordCurveCache::FindSeries(int nIndex, const CListDataItem& r, int pps,
+                                                               bool bWholeRecord, bool bSmoothed)
 {
     const EvalRange range = EvaluationRange(r, bWholeRecord);
     if (range.nLength < 1)
@@ -208,31 +283,19 @@ const CRecordCurveCache::Series* CRecordCurveCache::GetSeries(int nIndex, const 
         if (s->nStart == range.nStart && s->nLength == range.nLength && s->bSmoothed == bSmoothed &&
             (!bSmoothed || s->nPps == pps))
             return s.get();
+    return nullptr;
+}
 
-    auto s = std::make_unique<Series>();
-    s->nStart = range.nStart;
-    s->nLength = range.nLength;
-    s->nPps = pps;
-    s->bSmoothed = bSmoothed;
-    const int n = range.nLength;
-    if (bSmoothed) {
-        s->light.resize(size_t(n));
-        s->radius.resize(size_t(n));
-        SmoothRange(r.m_pLightLevel, r.m_pMeanRadius, range.nStart, n, pps, s->light.data(), s->radius.data());
-        s->pLight = s->light.data();
-        s->pRadius = s->radius.data();
-        s->rangeLight.Widen(r.m_pLightLevel[range.nStart]);
-        s->rangeRadius.Widen(r.m_pMeanRadius[range.nStart]);
-        for (int i = 0; i < n; ++i) {
-            s->rangeLight.Widen(s->light[size_t(i)]);
-            s->rangeRadius.Widen(s->radius[size_t(i)]);
-        }
-    } else {
-        s->pLight = r.m_pLightLevel + range.nStart;
-        s->pRadius = r.m_pMeanRadius + range.nStart;
-    }
-    ListViewItems::MinMax(s->pRadius, n, s->dRadiusMax, s->nRadiusMax, s->dRadiusMin, s->nRadiusMin);
-    ListViewItems::MinMax(s->pLight, n, s->dLightMax, s->nLightMax, s->dLightMin, s->nLightMin);
+const CRecordCurveCache::Series* CRecordCurveCache::GetSeries(int nIndex, const CListDataItem& r, int pps,
+                                                              bool bWholeRecord, bool bSmoothed,
+                                                              std::unique_ptr<Series> made)
+{
+    if (const Series* s = FindSeries(nIndex, r, pps, bWholeRecord, bSmoothed))
+        return s;
+    std::unique_ptr<Series> s = made ? std::move(made) : MakeSeries(r, pps, bWholeRecord, bSmoothed);
+    if (!s)
+        return nullptr;
+    Entry& e = EntryFor(nIndex, r);
     if (e.series.size() >= kMaxSeries)
         e.series.erase(e.series.begin());
     e.series.push_back(std::move(s));
@@ -250,11 +313,9 @@ bool CRecordCurveCache::CalcCurveParameters(int nIndex, const CListDataItem& r, 
         return false;
     }
     const int w = nHalfInterval * pps;
-    auto it = s->slopes.find(w);
-    if (it == s->slopes.end())
-        it = s->slopes.emplace(w, MaxSlopesOf(s->pLight, s->pRadius, s->nLength, w)).first;
+    AddMaxSlopes(*s, w);
     Finish(r, s->pLight, s->pRadius, s->nLength, w, bNormalise, s->dLightMax, s->nLightMax, s->dLightMin,
-           s->nLightMin, s->dRadiusMax, s->nRadiusMax, s->dRadiusMin, s->nRadiusMin, it->second, res);
+           s->nLightMin, s->dRadiusMax, s->nRadiusMax, s->dRadiusMin, s->nRadiusMin, s->slopes.at(w), res);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "records/listdataitem.h"
 #include "view/plotroutines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -71,7 +72,13 @@ bool CalcCurveParameters(const CListDataItem& r, int pps, bool bWholeRecord, boo
 struct Extremes {
     double dMax = -HUGE_VAL;
     double dMin = HUGE_VAL;
-    void Widen(double v);
+    void Widen(double v)
+    {
+        if (!std::isfinite(v))
+            return;
+        dMax = std::max(dMax, v);
+        dMin = std::min(dMin, v);
+    }
     bool IsSet() const { return dMax >= dMin; }
 };
 
@@ -101,7 +108,8 @@ public:
         // the start point and every smoothed value.
         Extremes rangeLight, rangeRadius;
 
-        std::vector<double> light, radius; // the smoothed copies
+        // The smoothed copies, left unset until written whole.
+        std::unique_ptr<double[]> light, radius;
         struct MaxSlopes {
             double dLight = 0, dRadius = 0;
             int nLight = 0, nRadius = 0;
@@ -136,12 +144,30 @@ public:
     void SetSelection(std::vector<int> rows);
 
     // The series of the record shown at nIndex. Null when its evaluation
-    // range is empty.
-    const Series* GetSeries(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bSmoothed);
+    // range is empty. On a miss it keeps made, when given, instead of
+    // making the series.
+    const Series* GetSeries(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bSmoothed,
+                            std::unique_ptr<Series> made = nullptr);
+    // The kept series, or null.
+    const Series* FindSeries(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bSmoothed);
+    // The series GetSeries keeps, made apart from any cache: several records'
+    // can be made at once. Null when the evaluation range is empty.
+    static std::unique_ptr<Series> MakeSeries(const CListDataItem& r, int pps, bool bWholeRecord, bool bSmoothed);
+    // The maximum slopes of a half-window of w points, kept in the series.
+    static void AddMaxSlopes(Series& s, int w);
     // Cached form of CalcCurveParameters with the same results; only the
     // values and slopes at the given index are computed per call.
     bool CalcCurveParameters(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bNormalise,
                              bool bSmoothing, int nHalfInterval, CurveParams* res);
+    // The kept vertices of a drawn curve, or null.
+    const CurveVertices* FindVertices(int nIndex, const CListDataItem& r, const VertexKey& key)
+    {
+        Entry& e = EntryFor(nIndex, r);
+        for (auto& v : e.vertices)
+            if (v.first == key)
+                return &v.second;
+        return nullptr;
+    }
     // The merged vertices of a drawn curve; make() builds them on a miss.
     template <class Make>
     const CurveVertices& GetVertices(int nIndex, const CListDataItem& r, const VertexKey& key, Make make)

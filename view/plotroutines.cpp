@@ -8,7 +8,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace zorv {
 namespace {
@@ -195,7 +197,7 @@ int CurveScale::X(int64_t j) const
 
 bool CurveScale::Y(double v, int& y) const
 {
-    const double yy = m_e * v + m_f;
+    const double yy = RawY(v);
     if (!std::isfinite(yy))
         return false;
     y = TruncToInt(yy);
@@ -367,40 +369,96 @@ CurveVertices RawCurveVertices(const CurveDrawParams& p)
     return RawPointVertices(p, light.data(), radius.data(), N);
 }
 
-void MergePixelColumns(std::vector<QPoint>& poly)
-{
-    const size_t n = poly.size();
-    size_t out = 0, i = 0;
-    std::vector<int> t; // the turning points of one column
-    while (i < n) {
-        size_t end = i + 1;
-        while (end < n && poly[end].x() == poly[i].x())
-            ++end;
-        const int x = poly[i].x();
-        if (end - i < 3) {
-            while (i < end)
-                poly[out++] = poly[i++];
-            continue;
+namespace {
+
+// The points of one pixel column, taken one at a time, into the vertices
+// MergePixelColumns leaves of them. It keeps only what the merge reads: the
+// first two points, the first four and the last three turning points, and
+// the extremes of the turning points between the first and the last.
+class CColumnMerger {
+public:
+    void Start(int x)
+    {
+        m_x = x;
+        m_nPoints = 0;
+        m_nTurns = 0;
+        m_lo = INT_MAX;
+        m_hi = INT_MIN;
+    }
+    void Add(int y)
+    {
+        if (m_nPoints < 2)
+            m_first[m_nPoints] = y;
+        ++m_nPoints;
+        if (m_nTurns < 5) {
+            AddFirstTurns(y);
+            return;
         }
-        // Repeated points draw nothing, and lines on in one direction draw
-        // what one line from the first to the last point draws.
-        t.clear();
-        for (size_t k = i; k < end; ++k) {
-            const int y = poly[k].y();
-            if (!t.empty() && t.back() == y)
-                continue;
-            if (t.size() >= 2 && (t.back() > t[t.size() - 2]) == (y > t.back()))
-                t.back() = y;
-            else
-                t.push_back(y);
+        // Without branches on the values, which noise makes unforeseeable:
+        // a repeated point adds nothing, a point on in one direction moves
+        // the last turning point, any other one is a turning point.
+        const bool bSame = m_tail[2] == y;
+        const bool bOn = (m_tail[2] > m_tail[1]) == (y > m_tail[2]);
+        const bool bTurn = !bSame && !bOn;
+        const int t = bTurn ? m_tail[2] : m_lo;
+        m_lo = std::min(m_lo, t);
+        m_hi = std::max(m_hi, bTurn ? m_tail[2] : m_hi);
+        m_tail[0] = bTurn ? m_tail[1] : m_tail[0];
+        m_tail[1] = bTurn ? m_tail[2] : m_tail[1];
+        m_tail[2] = bSame ? m_tail[2] : y;
+        m_nTurns += bTurn ? 1 : 0;
+    }
+    // Adds the points of yy from k on while they can be placed, up to kEnd;
+    // returns where it stopped. Once past the first turning points the
+    // state stays in registers.
+    int AddRun(const double* yy, int k, int kEnd)
+    {
+        for (; k < kEnd && m_nTurns < 5; ++k) {
+            if (!std::isfinite(yy[k]))
+                return k;
+            Add(TruncToInt(yy[k]));
         }
-        auto put = [&](int y) { poly[out++] = QPoint(x, y); };
-        const size_t m = t.size() - 1;
+        int t0 = m_tail[0], t1 = m_tail[1], t2 = m_tail[2];
+        int lo = m_lo, hi = m_hi, nTurns = m_nTurns, nPoints = m_nPoints;
+        for (; k < kEnd; ++k) {
+            if (!std::isfinite(yy[k]))
+                break;
+            const int y = TruncToInt(yy[k]);
+            ++nPoints;
+            const bool bSame = t2 == y;
+            const bool bOn = (t2 > t1) == (y > t2);
+            const bool bTurn = !bSame && !bOn;
+            lo = std::min(lo, bTurn ? t2 : lo);
+            hi = std::max(hi, bTurn ? t2 : hi);
+            t0 = bTurn ? t1 : t0;
+            t1 = bTurn ? t2 : t1;
+            t2 = bSame ? t2 : y;
+            nTurns += bTurn ? 1 : 0;
+        }
+        m_tail[0] = t0;
+        m_tail[1] = t1;
+        m_tail[2] = t2;
+        m_lo = lo;
+        m_hi = hi;
+        m_nTurns = nTurns;
+        m_nPoints = nPoints;
+        return k;
+    }
+    // Appends the column's vertices.
+    template <class Put>
+    void Finish(Put put) const
+    {
+        const int x = m_x;
+        if (m_nPoints < 3) {
+            for (int k = 0; k < m_nPoints; ++k)
+                put(QPoint(x, m_first[k]));
+            return;
+        }
+        const int m = m_nTurns - 1;
         if (m < 4) {
-            for (int y : t)
-                put(y);
-            i = end;
-            continue;
+            for (int k = 0; k <= m; ++k)
+                put(QPoint(x, m_head[k]));
+            return;
         }
         // Back and forth, the lines from the second to the last but one
         // turning point cover the span from the highest to the lowest of
@@ -408,28 +466,167 @@ void MergePixelColumns(std::vector<QPoint>& poly)
         // ends and the pen's state for the line out of the column. So a path
         // that turns at every point, with the same first and last line and the
         // same extremes between them, covers the same pixels.
-        const auto [pLo, pHi] = std::minmax_element(t.begin() + 1, t.begin() + long(m));
-        const int lo = *pLo, hi = *pHi;
-        bool bNeedLo = lo != t[1] && lo != t[m - 1];
-        bool bNeedHi = hi != t[1] && hi != t[m - 1];
+        const int t0 = m_head[0], t1 = m_head[1], tm2 = m_tail[0], tm1 = m_tail[1], tm = m_tail[2];
+        const int lo = m_lo, hi = m_hi;
+        bool bNeedLo = lo != t1 && lo != tm1;
+        bool bNeedHi = hi != t1 && hi != tm1;
         // A point is a top (reached going up) or a bottom turning point; the
         // path turns at every point it goes through.
-        const bool bLastButOneTop = t[m - 1] < t[m - 2];
-        bool bNextTop = t[1] > t[0];
-        int cur = t[1];
-        put(t[0]);
-        put(cur);
-        while (bNeedLo || bNeedHi || bNextTop != bLastButOneTop || (bNextTop ? t[m - 1] >= cur : t[m - 1] <= cur)) {
+        const bool bLastButOneTop = tm1 < tm2;
+        bool bNextTop = t1 > t0;
+        int cur = t1;
+        put(QPoint(x, t0));
+        put(QPoint(x, cur));
+        while (bNeedLo || bNeedHi || bNextTop != bLastButOneTop || (bNextTop ? tm1 >= cur : tm1 <= cur)) {
             cur = bNextTop ? lo : hi;
-            put(cur);
+            put(QPoint(x, cur));
             (bNextTop ? bNeedLo : bNeedHi) = false;
             bNextTop = !bNextTop;
         }
-        put(t[m - 1]);
-        put(t[m]);
-        i = end;
+        put(QPoint(x, tm1));
+        put(QPoint(x, tm));
+    }
+    int X() const { return m_x; }
+    bool IsEmpty() const { return m_nPoints == 0; }
+
+private:
+    // The first turning points, also kept apart for columns of few.
+    void AddFirstTurns(int y)
+    {
+        // Repeated points draw nothing, and lines on in one direction draw
+        // what one line from the first to the last point draws.
+        if (m_nTurns > 0 && m_tail[2] == y)
+            return;
+        if (m_nTurns >= 2 && (m_tail[2] > m_tail[1]) == (y > m_tail[2])) {
+            m_tail[2] = y;
+            if (m_nTurns <= 4)
+                m_head[m_nTurns - 1] = y;
+            return;
+        }
+        if (m_nTurns < 4)
+            m_head[m_nTurns] = y;
+        if (m_nTurns >= 2) {
+            m_lo = std::min(m_lo, m_tail[2]);
+            m_hi = std::max(m_hi, m_tail[2]);
+        }
+        m_tail[0] = m_tail[1];
+        m_tail[1] = m_tail[2];
+        m_tail[2] = y;
+        ++m_nTurns;
+    }
+
+    int m_x = 0;
+    int m_nPoints = 0;
+    int m_first[2] = {};
+    int m_nTurns = 0;
+    int m_head[4] = {};
+    int m_tail[3] = {};
+    int m_lo = INT_MAX, m_hi = INT_MIN; // of the turning points 1 .. m_nTurns - 2
+};
+
+} // namespace
+
+void MergePixelColumns(std::vector<QPoint>& poly)
+{
+    const size_t n = poly.size();
+    size_t out = 0, i = 0;
+    CColumnMerger column;
+    // The merged column is never longer than its points, so it is written
+    // over them.
+    auto put = [&](QPoint pt) { poly[out++] = pt; };
+    while (i < n) {
+        column.Start(poly[i].x());
+        for (; i < n && poly[i].x() == column.X(); ++i)
+            column.Add(poly[i].y());
+        column.Finish(put);
     }
     poly.resize(out);
+}
+
+CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values)
+{
+    const int nKind = p.nCurveKind;
+    if (p.nPoints <= 0 || !values || !(IsLightKind(nKind) || IsRadiusKind(nKind)))
+        return {};
+    if (p.nOrdinal != 0 && p.nColorMode == 0) {
+        // The ordinals stand on points of the unmerged curve.
+        CurveVertices v = ValueVertices(p, values);
+        for (auto& poly : v.polylines)
+            MergePixelColumns(poly);
+        return v;
+    }
+    const CurveScale scale = CurveScaleOf(p);
+    if (!scale.IsUsable())
+        return {};
+    const int n = p.nPoints;
+    const double l1 = p.dLevel1, l2 = p.dLevel2;
+    CurveVertices out;
+    std::vector<QPoint>* poly = nullptr; // the open polyline
+    CColumnMerger column;
+    auto put = [&](QPoint pt) { poly->push_back(pt); };
+    auto close = [&] {
+        if (poly && !column.IsEmpty())
+            column.Finish(put);
+        poly = nullptr;
+    };
+    // The columns' first points: x is monotonic in the point, so a column
+    // ends where x first differs, found from an estimate of the points per
+    // column and checked.
+    const int64_t nWidth = std::max<int64_t>(1, std::llabs(int64_t(p.rect.right) - p.rect.left));
+    const double dPerColumn = std::min(double(n), std::max(1.0, scale.Span() / double(nWidth)));
+    int nNext = 0;   // the first point of the next column
+    int xNext = 0;
+    auto nextColumn = [&](int j, int x) {
+        int64_t k = std::min<int64_t>(n, j + std::max<int64_t>(1, int64_t(dPerColumn)));
+        while (k - 1 > j && scale.X(k - 1) != x)
+            --k;
+        while (k < n && scale.X(k) == x)
+            ++k;
+        nNext = int(k);
+        xNext = nNext < n ? scale.X(nNext) : 0;
+    };
+    int x = scale.X(0);
+    nextColumn(0, x);
+    constexpr int kBlock = 1024;
+    double yy[kBlock];
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        const int nb = std::min(kBlock, n - j0);
+        // Apart from the merging, so that it runs on whole vectors.
+        const double* v = values + j0;
+        if (nKind == CURVE_LIGHT_PERCENT)
+            for (int k = 0; k < nb; ++k)
+                yy[k] = scale.RawY(NormaliseCurveValue(CURVE_LIGHT_PERCENT, v[k], l1, l2));
+        else if (nKind == CURVE_RADIUS_RELATIVE)
+            for (int k = 0; k < nb; ++k)
+                yy[k] = scale.RawY(NormaliseCurveValue(CURVE_RADIUS_RELATIVE, v[k], l1, l2));
+        else
+            for (int k = 0; k < nb; ++k)
+                yy[k] = scale.RawY(v[k]);
+        for (int k = 0; k < nb;) {
+            const int j = j0 + k;
+            if (j == nNext) {
+                if (poly)
+                    column.Finish(put);
+                column.Start(xNext);
+                x = xNext;
+                nextColumn(j, x);
+            }
+            if (!std::isfinite(yy[k])) {
+                close();
+                ++k;
+                continue;
+            }
+            if (!poly) {
+                out.polylines.emplace_back();
+                poly = &out.polylines.back();
+                column.Start(x);
+            }
+            // The column's points up to its end, the block's or a gap.
+            k = column.AddRun(yy, k, int(std::min<int64_t>(nb, int64_t(nNext) - j0)));
+        }
+    }
+    close();
+    return out;
 }
 
 bool MergesPixelColumns(const QPainter& dc)

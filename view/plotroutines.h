@@ -117,6 +117,9 @@ CurveVertices RawCurveVertices(const CurveDrawParams& p);
 // the curve's kind normalises them. For kept values that need not be
 // computed again.
 CurveVertices ValueVertices(const CurveDrawParams& p, const double* values);
+// ValueVertices with each polyline through MergePixelColumns, built column
+// by column without the unmerged vertices.
+CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values);
 // The raw display from the points that RawSamplesToPoints made of p's samples.
 CurveVertices RawPointVertices(const CurveDrawParams& p, const double* light, const double* radius, int nRawPoints);
 
@@ -140,6 +143,9 @@ public:
     int X(int64_t j) const;
     // False for a value that cannot be placed (not finite).
     bool Y(double v, int& y) const;
+    // Y before truncation: not finite for a value that cannot be placed.
+    double RawY(double v) const { return m_e * v + m_f; }
+    double Span() const { return m_bIntegerSpan ? double(m_nSpan) : m_dSpan; }
 
 private:
     int m_nLeft;

@@ -11,9 +11,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace zorv {
@@ -333,21 +338,33 @@ void CSignalWnd::DrawNormBand(QPainter* dc, const CRectL* R, double dLower, doub
     DrawValueAxisWithBand(dc, &a, &dBandLow, &dBandHigh, colour);
 }
 
-void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int nGraph, const CRectL* R,
-                                 double dLower, double dUpper, int nPoints, int nKind, int nColorMode, int nOrdinal,
-                                 int nPenWidth, bool bSmoothing)
+namespace {
+
+// What a record's curve is drawn from.
+struct RecordCurve {
+    const CListDataItem* pRecord = nullptr;
+    CurveDrawParams p; // on the device
+    CurveDrawParams c; // on the grid of merged columns
+    CRecordCurveCache::VertexKey key;
+    double dColumn = 0;
+    bool bMerge = false;
+    bool bWhole = false;
+};
+
+// False when the record has no curve to draw.
+bool RecordCurveOf(const QPainter& dc, ListViewItems* pItems, int i, int nGraph, const CRectL* R, double dLower,
+                   double dUpper, int nPoints, int nKind, int nColorMode, int nOrdinal, bool bSmoothing,
+                   RecordCurve& out)
 {
     double *c0, *c1, *c2;
     double mx0, mn0, mx1, mn1, mx2, mn2;
     int n = 0;
-    if (!dc || !R || !pItems || !pItems->GetItemCurves(i, c0, mx0, mn0, c1, mx1, mn1, c2, mx2, mn2, n))
-        return;
+    if (!R || !pItems || !pItems->GetItemCurves(i, c0, mx0, mn0, c1, mx1, mn1, c2, mx2, mn2, n))
+        return false;
     const CListDataItem& r = *pItems->GetAt(i);
-    const QColor colour = nColorMode == 0 ? QColor(Qt::black) : CurveColor(r.m_nColorIndex);
-    const QPen pen = MakePen(colour, nPenWidth);
-    dc->setPen(pen);
-
-    CurveDrawParams p;
+    out.pRecord = &r;
+    CurveDrawParams& p = out.p;
+    p = CurveDrawParams();
     p.pLightLevel = c1;
     p.pMeanRadius = c2;
     if (nGraph == 0) {
@@ -371,26 +388,27 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     p.nColorMode = nColorMode;
     p.nOrdinal = nOrdinal;
 
-    const bool bWhole = nKind == CURVE_LIGHT_WHOLE || nKind == CURVE_RADIUS_WHOLE;
-    p.nCurveKind = bWhole ? nKind - 2 : nKind;
-    const EvalRange e = EvaluationRange(r, bWhole);
+    out.bWhole = nKind == CURVE_LIGHT_WHOLE || nKind == CURVE_RADIUS_WHOLE;
+    p.nCurveKind = out.bWhole ? nKind - 2 : nKind;
+    const EvalRange e = EvaluationRange(r, out.bWhole);
     if (e.nLength < 1)
-        return;
+        return false;
     p.pLightLevel += e.nStart;
     p.pMeanRadius += e.nStart;
     p.nPoints = e.nLength;
 
     // On devices finer than the columns merged, the vertices are built on
     // the grid and placed on the device after; what is kept is the grid's.
-    const double dColumn = MergeColumnWidth(*dc);
-    const bool bMerge = dColumn > 0;
-    CurveDrawParams c = p;
-    c.rect = ColumnRect(*R, dColumn);
-    CRecordCurveCache::VertexKey key;
+    out.dColumn = MergeColumnWidth(dc);
+    out.bMerge = out.dColumn > 0;
+    out.c = p;
+    out.c.rect = ColumnRect(*R, out.dColumn);
+    CRecordCurveCache::VertexKey& key = out.key;
+    key = CRecordCurveCache::VertexKey();
     key.nKind = p.nCurveKind;
     key.bUnsmoothed = p.bRaw != 0;
-    key.bMerged = bMerge;
-    key.rect = c.rect;
+    key.bMerged = out.bMerge;
+    key.rect = out.c.rect;
     key.dLower = dLower;
     key.dUpper = dUpper;
     key.nSpan = nPoints;
@@ -399,6 +417,155 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
     key.dLevel1 = p.dLevel1;
     key.dLevel2 = p.dLevel2;
     key.range = e;
+    return true;
+}
+
+// The vertices of a curve from its record's series.
+CurveVertices CurveVerticesOf(const RecordCurve& rc, const CRecordCurveCache::Series& s)
+{
+    const double* values = IsLightKind(rc.c.nCurveKind) ? s.pLight : s.pRadius;
+    return rc.bMerge ? MergedValueVertices(rc.c, values) : ValueVertices(rc.c, values);
+}
+
+// Below this many points in all, the records are computed one after another:
+// starting the threads would cost more than they save.
+constexpr int64_t kParallelFromPoints = 200000;
+
+// The cores this process may run on.
+int AvailableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs f(k) for k = 0 .. n-1 on up to as many threads as the process has
+// cores, the calling one among them, and returns when all are done. f must
+// touch no widget and nothing that another k touches.
+template <class F>
+void ParallelFor(int n, F f)
+{
+    const int nThreads = std::min(n, AvailableCores());
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next.fetch_add(1); k < n; k = next.fetch_add(1))
+            f(k);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int t = 1; t < nThreads; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the work is shared among those that started.
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+} // namespace
+
+void CSignalWnd::PrepareSeries(const std::vector<int>& list, ListViewItems* pItems, int pps, bool bWholeRecord,
+                               bool bSmoothing)
+{
+    if (m_bLiteral || !pItems || list.size() < 2)
+        return;
+    struct Job {
+        int i;
+        const CListDataItem* r;
+        std::unique_ptr<CRecordCurveCache::Series> s;
+    };
+    std::vector<Job> jobs;
+    int64_t nPoints = 0;
+    CRecordCurveCache& cache = Cache();
+    for (int i : list) {
+        const CListDataItem* r = pItems->GetAt(i);
+        if (!r || EvaluationRange(*r, bWholeRecord).nLength < 1 || cache.FindSeries(i, *r, 4, bWholeRecord, bSmoothing))
+            continue;
+        if (std::any_of(jobs.begin(), jobs.end(), [i](const Job& j) { return j.i == i; }))
+            continue;
+        jobs.push_back({i, r, nullptr});
+        nPoints += r->m_nPoints;
+    }
+    if (jobs.size() < 2 || nPoints < kParallelFromPoints)
+        return;
+    // The maximum slopes the values and the cursor read, where they read
+    // this series.
+    const bool bSlopes = pps == 4 || !bSmoothing;
+    const int w = m_pView->m_nSlopeHalfInterval * pps;
+    ParallelFor(int(jobs.size()), [&](int k) {
+        Job& j = jobs[size_t(k)];
+        j.s = CRecordCurveCache::MakeSeries(*j.r, 4, bWholeRecord, bSmoothing);
+        if (j.s && bSlopes)
+            CRecordCurveCache::AddMaxSlopes(*j.s, w);
+    });
+    for (Job& j : jobs)
+        cache.GetSeries(j.i, *j.r, 4, bWholeRecord, bSmoothing, std::move(j.s));
+}
+
+void CSignalWnd::PrepareCurves(const QPainter& dc, ListViewItems* pItems, const std::vector<int>& list, int nGraph,
+                               const CRectL* R, double dLower, double dUpper, int nPoints, int nKind, int nColorMode,
+                               int nOrdinal, bool bSmoothing)
+{
+    if (m_bLiteral || !pItems || list.size() < 2)
+        return;
+    struct Job {
+        int i;
+        RecordCurve rc;
+        const CRecordCurveCache::Series* s;
+        CurveVertices v;
+    };
+    std::vector<Job> jobs;
+    int64_t nAll = 0;
+    CRecordCurveCache& cache = Cache();
+    for (int i : list) {
+        Job j{i, {}, nullptr, {}};
+        const int ordinal = nOrdinal;
+        if (nOrdinal)
+            ++nOrdinal;
+        if (!RecordCurveOf(dc, pItems, i, nGraph, R, dLower, dUpper, nPoints, nKind, nColorMode, ordinal, bSmoothing,
+                           j.rc) ||
+            cache.FindVertices(i, *j.rc.pRecord, j.rc.key))
+            continue;
+        j.s = cache.GetSeries(i, *j.rc.pRecord, 4, j.rc.bWhole, bSmoothing);
+        if (!j.s)
+            continue;
+        nAll += j.rc.p.nPoints;
+        jobs.push_back(std::move(j));
+    }
+    if (jobs.size() < 2 || nAll < kParallelFromPoints)
+        return;
+    // The threads read the kept series: each must still be kept, none let go
+    // of while the others were looked up.
+    for (const Job& j : jobs)
+        if (cache.FindSeries(j.i, *j.rc.pRecord, 4, j.rc.bWhole, bSmoothing) != j.s)
+            return;
+    ParallelFor(int(jobs.size()), [&](int k) {
+        Job& j = jobs[size_t(k)];
+        j.v = CurveVerticesOf(j.rc, *j.s);
+    });
+    for (Job& j : jobs)
+        cache.GetVertices(j.i, *j.rc.pRecord, j.rc.key, [&] { return std::move(j.v); });
+}
+
+void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int nGraph, const CRectL* R,
+                                 double dLower, double dUpper, int nPoints, int nKind, int nColorMode, int nOrdinal,
+                                 int nPenWidth, bool bSmoothing)
+{
+    RecordCurve rc;
+    if (!dc || !RecordCurveOf(*dc, pItems, i, nGraph, R, dLower, dUpper, nPoints, nKind, nColorMode, nOrdinal,
+                              bSmoothing, rc))
+        return;
+    const CListDataItem& r = *rc.pRecord;
+    const QColor colour = nColorMode == 0 ? QColor(Qt::black) : CurveColor(r.m_nColorIndex);
+    const QPen pen = MakePen(colour, nPenWidth);
+    dc->setPen(pen);
+    CurveDrawParams& p = rc.p;
+    CurveDrawParams& c = rc.c;
+    CRecordCurveCache::VertexKey& key = rc.key;
+    const double dColumn = rc.dColumn;
+    const bool bMerge = rc.bMerge;
     auto merged = [bMerge](CurveVertices v) {
         if (bMerge)
             for (auto& poly : v.polylines)
@@ -416,8 +583,7 @@ void CSignalWnd::DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int
         DrawCurvePolyline(dc, &p);
     } else {
         paint(Cache().GetVertices(i, r, key, [&] {
-            const CRecordCurveCache::Series* s = Cache().GetSeries(i, r, 4, bWhole, bSmoothing);
-            return merged(ValueVertices(c, IsLightKind(c.nCurveKind) ? s->pLight : s->pRadius));
+            return CurveVerticesOf(rc, *Cache().GetSeries(i, r, 4, rc.bWhole, bSmoothing));
         }));
     }
 
@@ -551,6 +717,9 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
     const QPen entry = dc.pen();
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
 
+    // New records' series on several cores at once, before the ranges ask
+    // for them one by one.
+    PrepareSeries(list, pItems, pps, p->bWholeRecord, p->bSmoothing);
     Ranges rg;
     CalcRangesOfIndexList(&list, pItems, &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin, &rg.points,
                           RangeModeOf(p->bPercent, p->bWholeRecord));
@@ -605,22 +774,20 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
     }
 
     int ordinal = list.size() == 1 ? 0 : 1;
+    if (p->nGraph != 0 && p->nGraph != 1)
+        return;
+    const int kind = bLightGraph
+                         ? (p->bWholeRecord ? CURVE_LIGHT_WHOLE : (p->bPercent ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW))
+                         : (p->bWholeRecord ? CURVE_RADIUS_WHOLE
+                                            : (p->bPercent ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW));
+    PrepareCurves(dc, pItems, list, p->nGraph, p->pRect, lower, upper, points, kind, p->nColorMode, ordinal,
+                  p->bSmoothing);
     for (int i : list) {
         q.nIndex = i;
-        if (p->nGraph == 0) {
-            const int kind = p->bWholeRecord ? CURVE_LIGHT_WHOLE : (p->bPercent ? CURVE_LIGHT_PERCENT : CURVE_LIGHT_RAW);
-            DrawRecordCurve(&dc, pItems, i, 0, p->pRect, lmin, lmax, points, kind, p->nColorMode, ordinal,
-                            p->nPenWidth, p->bSmoothing);
-            if (bNorm)
-                DrawNormValues(q);
-        } else if (p->nGraph == 1) {
-            const int kind =
-                p->bWholeRecord ? CURVE_RADIUS_WHOLE : (p->bPercent ? CURVE_RADIUS_RELATIVE : CURVE_RADIUS_RAW);
-            DrawRecordCurve(&dc, pItems, i, 1, p->pRect, rmin, rmax, points, kind, p->nColorMode, ordinal,
-                            p->nPenWidth, p->bSmoothing);
-            if (bNorm)
-                DrawNormValues(q);
-        }
+        DrawRecordCurve(&dc, pItems, i, p->nGraph, p->pRect, lower, upper, points, kind, p->nColorMode, ordinal,
+                        p->nPenWidth, p->bSmoothing);
+        if (bNorm)
+            DrawNormValues(q);
         dc.setPen(entry);
         if (ordinal)
             ++ordinal;

@@ -251,6 +251,14 @@ private:
     // in the painter's pen.
     void DrawCursorLine(QPainter& dc, size_t nLine, const CursorValues& v, int cx, int cy, int nLineHeight);
 
+    // What DrawGraph asks of the cache, computed beforehand for the records
+    // it does not keep yet, on several cores at once: the series with their
+    // maximum slopes, and the vertices of one graph's curves.
+    void PrepareSeries(const std::vector<int>& list, ListViewItems* pItems, int pps, bool bWholeRecord,
+                       bool bSmoothing);
+    void PrepareCurves(const QPainter& dc, ListViewItems* pItems, const std::vector<int>& list, int nGraph,
+                       const CRectL* R, double dLower, double dUpper, int nPoints, int nKind, int nColorMode,
+                       int nOrdinal, bool bSmoothing);
     struct PictureKey;
     PictureKey CurrentKey(int cx, int cy, const QFont& font) const;
     CRecordCurveCache& Cache();

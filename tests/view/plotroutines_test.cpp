@@ -354,5 +354,82 @@ TEST(MergeTest, MergedColumnsCoverTheSamePixels)
     }
 }
 
+
+// Built column by column, a curve's merged vertices are those of every
+// vertex merged afterwards: with gaps, at column edges, shorter than a
+// column, in every kind and on ranges that clamp its coordinates.
+TEST(MergeTest, MergedValueVerticesAreTheMergedVertices)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    uint32_t seed = 7;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        int nSpan;
+        int nKind = CURVE_LIGHT_RAW;
+        CRectL rect = {75, 20, 925, 320};
+        double lo = 0, hi = 100;
+        int nOrdinal = 0, nColorMode = 1;
+    };
+    std::vector<double> dense(20000), gaps(20000), edges(4000), wide(3000);
+    for (size_t i = 0; i < dense.size(); ++i)
+        dense[i] = 50 + 30 * std::sin(double(i) * 0.001) + 20 * noise();
+    gaps = dense;
+    for (size_t i = 0; i < gaps.size(); i += 997)
+        for (size_t k = i; k < std::min(gaps.size(), i + size_t(i % 3)); ++k)
+            gaps[k] = k % 2 ? nan : inf;
+    // A gap at each column's first and last point: 40 points a column.
+    for (size_t i = 0; i < edges.size(); ++i)
+        edges[i] = i % 40 == 0 || i % 40 == 39 || i % 400 == 1 ? nan : 50 + 40 * noise();
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = 1e12 * noise();
+    const Case cases[] = {
+        {"empty", {}, 100},
+        {"one point", {42}, 20000},
+        {"two points", {42, 43}, 20000},
+        {"three points in a column", {42, 60, 10}, 20000},
+        {"only gaps", {nan, nan, inf, -inf}, 4},
+        {"gap between points of a column", {10, nan, 30, 20, nan, 50, 40, 45}, 20000},
+        {"dense", dense, 20000},
+        {"dense, over a span longer than the points", dense, 51000},
+        {"dense, per cent", dense, 20000, CURVE_LIGHT_PERCENT},
+        {"dense, relative", dense, 20000, CURVE_RADIUS_RELATIVE},
+        {"gaps", gaps, 20000},
+        {"gaps at column edges", edges, 4000},
+        {"coordinates past the limit", wide, 3000},
+        {"a rectangle of no width", dense, 20000, CURVE_LIGHT_RAW, {75, 20, 75, 320}},
+        {"a rectangle right to left", dense, 20000, CURVE_LIGHT_RAW, {925, 20, 75, 320}},
+        {"fewer points than columns", std::vector<double>(dense.begin(), dense.begin() + 500), 500},
+        {"ordinals on the curve", dense, 20000, CURVE_LIGHT_RAW, {75, 20, 925, 320}, 0, 100, 3, 0},
+        {"no range", dense, 20000, CURVE_LIGHT_RAW, {75, 20, 925, 320}, nan, 100},
+    };
+    for (const Case& c : cases) {
+        CurveDrawParams p;
+        p.nCurveKind = c.nKind;
+        p.rect = c.rect;
+        p.nPoints = int(c.values.size());
+        p.nSpan = c.nSpan;
+        p.dRangeLower = c.lo;
+        p.dRangeUpper = c.hi;
+        p.dLevel1 = 20;
+        p.dLevel2 = 90;
+        p.nOrdinal = c.nOrdinal;
+        p.nColorMode = c.nColorMode;
+        CurveVertices expected = ValueVertices(p, c.values.data());
+        for (auto& poly : expected.polylines)
+            MergePixelColumns(poly);
+        const CurveVertices v = MergedValueVertices(p, c.values.data());
+        EXPECT_EQ(v.polylines, expected.polylines) << c.name;
+        EXPECT_EQ(v.labels, expected.labels) << c.name;
+    }
+    CurveDrawParams p;
+    p.nPoints = 10;
+    EXPECT_TRUE(MergedValueVertices(p, nullptr).polylines.empty());
+}
+
 } // namespace
 } // namespace zorv::test

@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 #include <QBuffer>
 
+#include <cstring>
 #include <limits>
 
 namespace zorv::test {
@@ -295,6 +296,89 @@ TEST(CurveWindowTest, DamagedRecordsAreDrawnWithoutAFault)
             h.m_view->GetSignalWnd()->SetLiteralDrawing(false);
             SaveForReview(kept, QStringLiteral("damaged_%1_%2").arg(rows.size()).arg(rows.front()));
         }
+}
+
+// Every field of the values, NaN equal to NaN.
+std::vector<uint64_t> Bits(const CurveParams& p)
+{
+    std::vector<uint64_t> out;
+    for (double d : {p.dLightMax, p.dLightMin, p.dRadiusMax, p.dRadiusMin, p.dLightMaxSlope, p.dRadiusMaxSlope,
+                     p.dLightSlope, p.dRadiusSlope, p.dLightValue, p.dRadiusValue, p.dLightDivisor,
+                     p.dRadiusDivisor}) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        out.push_back(u);
+    }
+    for (int n : {p.nLightMaxIndex, p.nLightMinIndex, p.nRadiusMaxIndex, p.nRadiusMinIndex, p.nLightMaxSlopeIndex,
+                  p.nRadiusMaxSlopeIndex, p.nGivenIndex})
+        out.push_back(uint64_t(uint32_t(n)));
+    return out;
+}
+
+// Records long enough to be computed on several cores at once draw the same
+// picture and give the same values as computed afresh one by one, among
+// empty and damaged records and records shorter than a pixel column.
+TEST(CurveWindowTest, RecordsComputedAtOnceAreTheOnesComputedOneByOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ViewHost h;
+    h.m_view->m_arrNormLimits = {NormLimit{2.5, 0.9, 1.8, 15, 45, 1, 1, 1, 1, 1, 60}};
+    for (int k = 0; k < 4; ++k)
+        h.Add(MakeAggregation(RECORD_MEASUREMENT, 90000 + 7000 * k, k)); // rows 0 .. 3
+    CListDataItem gaps = MakeAggregation(RECORD_MEASUREMENT, 80000, 4);
+    for (int i = 100; i < 80000; i += 9973) {
+        gaps.m_pLightLevel[i] = nan;
+        gaps.m_pMeanRadius[i + 7] = nan;
+    }
+    h.Add(gaps);                                           // 4
+    h.Add(MakeRecord(RECORD_MEASUREMENT, 0));              // 5: no points
+    h.Add(MakeAggregation(RECORD_MEASUREMENT, 1, 5));      // 6: one point
+    h.Add(MakeAggregation(RECORD_MEASUREMENT, 3, 6));      // 7: less than a column
+    CListDataItem pastTheEnd = MakeAggregation(RECORD_MEASUREMENT, 50, 7);
+    pastTheEnd.m_nCheckPoint = 9999;
+    h.Add(pastTheEnd);                                     // 8
+    struct Case {
+        std::vector<int> rows;
+        bool bSmoothing, bWhole, bNorm, bUncalibrated;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, true, false, true, false},
+        {{0, 1, 2, 3}, false, false, true, false},
+        {{0, 1, 2, 3}, true, true, false, false},
+        {{0, 1, 2, 3}, true, false, false, true},
+        {{0, 4, 5, 6, 1, 7, 8}, true, false, true, false},
+        {{4, 5, 6, 7, 8, 2, 3}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows.size() << " rows, smoothing " << c.bSmoothing << ", whole "
+                                        << c.bWhole << ", norm " << c.bNorm << ", uncalibrated " << c.bUncalibrated);
+        CSignalWnd* w = h.m_view->GetSignalWnd();
+        h.m_view->m_bSmoothing = c.bSmoothing;
+        h.m_view->m_bWholeRecord = c.bWhole;
+        h.m_view->m_bShowNormLimits = c.bNorm;
+        h.m_view->m_bUncalibrated = c.bUncalibrated;
+        h.m_view->InvalidateCurves();
+        h.Select(c.rows);
+        w->SetLiteralDrawing(false);
+        const QImage kept = h.Curves();
+        w->SetLiteralDrawing(true);
+        EXPECT_EQ(kept, h.Curves());
+        for (int i : c.rows) {
+            const CListDataItem& r = *h.List().GetAt(i);
+            const int n = EvaluationRange(r, c.bWhole).nLength;
+            for (int g : {0, n / 3, n - 1}) {
+                CurveParams kept, afresh;
+                kept.nGivenIndex = afresh.nGivenIndex = g;
+                w->SetLiteralDrawing(false);
+                const bool bKept = w->CalcCurveParametersAt(i, r, 4, c.bWhole, !c.bUncalibrated, c.bSmoothing,
+                                                            h.m_view->m_nSlopeHalfInterval, &kept);
+                EXPECT_EQ(bKept, CalcCurveParameters(r, 4, c.bWhole, !c.bUncalibrated, c.bSmoothing,
+                                                     h.m_view->m_nSlopeHalfInterval, nullptr, nullptr, &afresh));
+                EXPECT_EQ(Bits(kept), Bits(afresh)) << "row " << i << " at " << g;
+            }
+        }
+        w->SetLiteralDrawing(false);
+    }
 }
 
 TEST(CurveWindowTest, DrawGraphOnOtherDevices)
