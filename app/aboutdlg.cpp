@@ -13,14 +13,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_VERSION = 61514;
-constexpr int IDS_MODEL = 61515;
-constexpr int IDS_SERIAL = 61516;
-constexpr int IDS_FIRMWARE = 61517;
-constexpr int IDS_DEVICE_NOT_FOUND = 61518;
-constexpr int IDS_MODEL_TX300 = 33037;
-constexpr int IDS_MODEL_TX310 = 33038;
-constexpr int IDS_MODEL_TX310_2 = 33036;
 constexpr int kVersion[3] = {4, 0, 1256};
 constexpr int kLeft = 30;
 constexpr int kTop = 80;
@@ -59,7 +51,7 @@ std::vector<CAboutLine> AboutLines(const CAboutInstrument& info, bool bSecondPas
                                                info.nFirmwareMinor),
                              kTop + 4 * h, false, QRect()});
     } else if (bSecondPassed) {
-        lines.push_back({LoadText(IDS_DEVICE_NOT_FOUND), kTop, false, QRect()});
+        lines.push_back({LoadText(IDS_ABOUT_DEVICE_NOT_FOUND), kTop, false, QRect()});
     }
     return lines;
 }

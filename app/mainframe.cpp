@@ -33,73 +33,6 @@
 namespace zorv {
 namespace {
 
-// Menu texts (the menus carry no prompt strings of their own).
-enum MenuTextId : int {
-    IDS_MENU_FILE = 20000,
-    IDS_MENU_EDIT = 20001,
-    IDS_MENU_VIEW = 20002,
-    IDS_MENU_CHANNEL1 = 20003, // to 20006
-    IDS_MENU_HELP = 20007,
-    IDS_MENU_DEBUG = 20008,
-    IDS_FILE_NEW = 20010,
-    IDS_FILE_OPEN = 20011,
-    IDS_FILE_SAVE = 20012,
-    IDS_FILE_SAVE_AS = 20013,
-    IDS_FILE_SAVE_CHECKED = 20014,
-    IDS_FILE_EXPORT_DATA = 20015,
-    IDS_FILE_IMPORT = 20016,
-    IDS_FILE_PRINT_PROPERTIES = 20017,
-    IDS_FILE_PRINT = 20018,
-    IDS_FILE_PREVIEW = 20019,
-    IDS_FILE_REPORT = 20020,
-    IDS_FILE_RECENT = 20021,
-    IDS_FILE_EXIT = 20022,
-    IDS_EDIT_EDIT = 20030,
-    IDS_EDIT_DELETE = 20031,
-    IDS_EDIT_FIND = 20032,
-    IDS_EDIT_CHECK_ALL = 20033,
-    IDS_EDIT_UNCHECK_ALL = 20034,
-    IDS_EDIT_INVERT = 20035,
-    IDS_EDIT_EXPORT_GRAPHICS = 20036,
-    IDS_VIEW_SLOPE = 20040,
-    IDS_VIEW_STATUS_BAR = 20041,
-    IDS_VIEW_TOOLBAR = 20042,
-    IDS_VIEW_SHOW100 = 20043,
-    IDS_VIEW_CALIBRATION = 20044,
-    IDS_VIEW_CALIBRATED = 20045,
-    IDS_VIEW_UNCALIBRATED = 20046,
-    IDS_VIEW_NORM = 20047,
-    IDS_CH_START = 20050,
-    IDS_CH_CALIBRATION = 20051,
-    IDS_CH_CALIBRATE_WATER = 20052,
-    IDS_CH_SETTINGS = 20053,
-    IDS_CH_SHAPE = 20054,
-    IDS_CH_SHAPE_NEW = 20055,
-    IDS_CH_SHAPE_VIEW = 20056,
-    IDS_CH_COUNTER = 20057,
-    IDS_CH_COUNTER_NEW = 20058,
-    IDS_CH_COUNTER_VIEW = 20059,
-    IDS_CH_COUNTER_CALIBRATION = 20060,
-    IDS_CH_WILLEBRAND = 20061,
-    IDS_CH_SAP = 20062,
-    IDS_CH_EAP = 20063,
-    IDS_CH_VWF = 20064,
-    IDS_HELP_CONTENT = 20070,
-    IDS_HELP_ABOUT = 20071,
-    IDS_DEBUG_TAIL = 20080,
-    IDS_DEBUG_COUNTER = 20081,
-    IDS_DEBUG_LED = 20082,
-    IDS_DEBUG_FILTER_OFF = 20083,
-    IDS_DEBUG_WF_LIGHT = 20084,
-    IDS_DEBUG_EXPORT_GRAPH = 20085,
-    IDS_DEBUG_PRINT = 20086,
-    IDS_HELP_MISSING = 20190,
-    IDS_HELP_NOT_OPENED = 20191,
-    IDS_IDLE_MESSAGE = 57345,
-    IDP_SAVE_CHANGES = 32910,
-    IDS_QUESTION = 33024,
-};
-
 // The status-bar text of a prompt ("text\ntip"), and its tool tip.
 QString PromptText(int nId) { return LoadText(nId).section(QLatin1Char('\n'), 0, 0); }
 QString PromptTip(int nId)
@@ -184,7 +117,7 @@ QIcon ToolBarIcon(int nCommandId)
 CMainFrame::CMainFrame(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine)
     : QMainWindow(parent), m_pDocument(pDoc)
 {
-    setWindowTitle(LoadText(57344));
+    setWindowTitle(LoadText(IDS_APP_TITLE));
     setObjectName(QStringLiteral("CMainFrame"));
     resize(1000, 700);
     BuildMenus();
@@ -646,7 +579,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
     if (pList && pList->IsModified()) {
-        if (MessageBoxWithCaption(IDP_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !m_pDocument->Save()) {
             // The save failed and said so: the records stay in memory and the
             // program stays open, so nothing is lost.

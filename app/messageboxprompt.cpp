@@ -17,8 +17,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_APP_TITLE = 57344;
-
 // The main window, which stays while any question is up; before it is shown
 // (a document of the command line that cannot be opened) none, so that the
 // dialog stands in the middle of the screen.

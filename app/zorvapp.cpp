@@ -46,8 +46,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_FILE_NOT_OPENED = 33039;
-constexpr int IDS_DOCUMENT_MISSING = 21200;
 const QString kRecentSection = QStringLiteral("Recent File List");
 
 // The first application object made; a test may make a later copy beside it.
@@ -169,7 +167,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     // 3. Help file; 4. the maker's key (the profile is Tarvik/zorv).
     m_strHelpPath = HelpFilePath();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
-    QCoreApplication::setApplicationName(LoadText(57344));
+    QCoreApplication::setApplicationName(LoadText(IDS_APP_TITLE));
 
     // 5. The recent-file list, four entries.
     LoadStdProfileSettings();
@@ -181,7 +179,7 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     else
         SetUILanguage(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     LoadQtTranslation(bRussian);
-    QCoreApplication::setApplicationName(LoadText(57344));
+    QCoreApplication::setApplicationName(LoadText(IDS_APP_TITLE));
     QApplication::setWindowIcon(ProgramIcon());
 
     // The settings store reads the instrument's status through the engine.

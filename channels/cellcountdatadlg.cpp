@@ -16,14 +16,14 @@ CCellCountDataDlg::CCellCountDataDlg(CZorvDoc* pDoc, CCounter* pCounter, QWidget
     , m_pCounter(pCounter)
 {
     m_pList = new CResultList(IDC_LIST,
-                              {{LoadText(IDS_RESULT_COMMENT), 120},
-                               {LoadText(IDS_COUNTER_CONCENTRATION_COLUMN), 140},
-                               {LoadText(IDS_RESULT_EXTINCTION), 100},
+                              {{LoadText(IDS_COMMENT_LABEL), 120},
+                               {LoadText(IDS_COUNTER_CONCENTRATION), 140},
+                               {LoadText(IDS_COUNTER_EXTINCTION), 100},
                                {LoadText(IDS_RESULT_DATE_TIME), 120},
                                {LoadText(IDS_COUNTER_MESSAGES), 150}},
                               this);
-    auto* close = MakeDialogButton(this, "IDOK", IDS_PROC_CLOSE);
-    auto* print = MakeDialogButton(this, IDC_PRINT, IDS_PROC_PRINT);
+    auto* close = MakeDialogButton(this, "IDOK", IDS_CLOSE);
+    auto* print = MakeDialogButton(this, IDC_PRINT, IDS_PRINT);
     m_pAllRecords = MakeDialogButton(this, IDC_ALL_RECORDS, IDS_PROC_ALL_RESULTS);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(print, &QPushButton::clicked, this, &CCellCountDataDlg::OnPrint);

@@ -20,22 +20,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_ENTER_INTEGER = 21500,
-    IDS_ENTER_INTEGER_RANGE = 21501,
-    IDS_CANCEL = 21608,
-    IDS_TITLE = 21610,
-    IDS_DURATION = 21611,
-    IDS_SOUND_DELAY = 21612,
-    IDS_STIRRING_TRANSIENT = 21613,
-    IDS_TEMPERATURE = 21614,
-    IDS_DEGREES = 21615,
-    IDS_STIRRING_RATE = 21616,
-    IDS_RPM = 21617,
-    IDS_APPLY = 21618,
-    IDS_SEC = 32897,
-};
-
 constexpr int kLowestSetPoint = 25;
 
 QString TimeText(int n) { return QString::number(n); }
@@ -101,7 +85,7 @@ CChannelSettingsDlg::CChannelSettingsDlg(QWidget* pParent, int nChannel, int nRe
     , m_nChannel(nChannel)
 {
     setObjectName(QString::number(IDD));
-    setWindowTitle(LoadText(IDS_TITLE));
+    setWindowTitle(LoadText(IDS_SETTINGS_TITLE));
 
     auto edit = [this](int nID) {
         auto* e = new QLineEdit(this);
@@ -139,10 +123,10 @@ CChannelSettingsDlg::CChannelSettingsDlg(QWidget* pParent, int nChannel, int nRe
         QWidget* pField;
         int nUnit;
     } rows[] = {
-        {IDS_DURATION, m_pRecordLen, IDS_SEC},
-        {IDS_SOUND_DELAY, m_pSndSgnlTime, IDS_SEC},
-        {IDS_STIRRING_TRANSIENT, m_pRandomization, IDS_SEC},
-        {IDS_TEMPERATURE, m_pTemperature, IDS_DEGREES},
+        {IDS_DURATION, m_pRecordLen, IDS_TIME_SEC},
+        {IDS_SOUND_DELAY, m_pSndSgnlTime, IDS_TIME_SEC},
+        {IDS_STIRRING_TRANSIENT, m_pRandomization, IDS_TIME_SEC},
+        {IDS_SETTINGS_TEMPERATURE, m_pTemperature, IDS_DEGREES},
         {IDS_STIRRING_RATE, m_pStirring, IDS_RPM},
     };
     int r = 0;
@@ -157,7 +141,7 @@ CChannelSettingsDlg::CChannelSettingsDlg(QWidget* pParent, int nChannel, int nRe
     auto* ok = new QPushButton(LoadText(IDS_APPLY), this);
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(LoadText(IDS_CANCEL), this);
+    auto* cancel = new QPushButton(LoadText(IDS_RECORD_CANCEL), this);
     cancel->setObjectName(QStringLiteral("IDCANCEL"));
     connect(ok, &QPushButton::clicked, this, &CChannelSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

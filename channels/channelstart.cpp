@@ -18,9 +18,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_INITIALIZING = 32899;
-constexpr int IDS_SAP_CAPTION = 33008;
-constexpr int IDS_EAP_CAPTION = 33009;
 constexpr int kInitialisationSeconds = 14;
 
 enum class CommandKind { Start, Settings, Claiming, Unchanged };

@@ -19,7 +19,7 @@ class IChannelWindow;
 // that belongs to the channel.
 inline QString ChannelCaption(int nChannel)
 {
-    return LoadText(33000).replace(QLatin1String("%d"), QString::number(nChannel + 1));
+    return LoadText(IDS_CHANNEL_CAPTION).replace(QLatin1String("%d"), QString::number(nChannel + 1));
 }
 
 // The frame side of a channel window.

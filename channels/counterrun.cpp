@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kChannel = kProcedureChannel;
 
-QString ContinueQuestion(int nTextId) { return LoadText(nTextId) + u' ' + LoadText(IDS_COUNTER_CONTINUE); }
+QString ContinueQuestion(int nTextId) { return LoadText(nTextId) + u' ' + LoadText(IDS_CONTINUE_QUESTION); }
 
 } // namespace
 
@@ -41,7 +41,7 @@ int CCounter::Run()
     CounterSmoothing smoothing; // one for the whole run
 
     if (!store.LoadWaterCalibration(kChannel)) {
-        steps.Box(LoadText(IDS_PROC_NOT_CALIBRATED), MB_OK);
+        steps.Box(LoadText(IDS_MUST_CALIBRATE), MB_OK);
         return 0;
     }
     const int nWater = static_cast<int>(store.GetWaterValue(kChannel));
@@ -62,7 +62,7 @@ int CCounter::Run()
     PhaseWindow zaWindow;
     if (!CopyPhaseWindow(engine, kChannel, kCounterWindowPoints, zaWindow)) {
         // Too few points: the instrument delivered no data.
-        steps.Box(LoadText(IDS_COUNTER_DATA_ERROR), MB_OK);
+        steps.Box(LoadText(IDS_DATA_ERROR), MB_OK);
         steps.EndWithBeep();
         return 0;
     }
@@ -100,7 +100,7 @@ int CCounter::Run()
     const bool bData = CopyPhaseWindow(engine, kChannel, kCounterWindowPoints, prpWindow) &&
                        !PhaseCountFell(zaWindow, prpWindow) && !PhaseWindowsOverlap(zaWindow, prpWindow);
     if (!bData || !CounterValuesOf(m_nCoef, za, CounterPhaseMeansOf(smoothing, prpWindow), v)) {
-        steps.Box(LoadText(IDS_COUNTER_DATA_ERROR), MB_OK);
+        steps.Box(LoadText(IDS_DATA_ERROR), MB_OK);
         steps.EndWithBeep();
         return 0;
     }

@@ -6,6 +6,7 @@
 // asks of the screen.
 #include "channels/channeloccupancy.h"
 #include "channels/recordsavedlg.h"
+#include "res/textids.h"
 
 #include <QString>
 
@@ -116,16 +117,6 @@ struct CuvetteWndServices {
 class CCuvetteController {
 public:
     static constexpr int kTimerMs = 1000;
-    enum {
-        IDS_START = 32821,
-        IDS_STIRRING = 32900,
-        IDS_DEVICE_NOT_FOUND = 32929,
-        IDS_NOT_CALIBRATED = 57346,
-        IDS_CALIBRATION = 57347,
-        IDS_STOP = 57348,
-        IDS_ABOVE_100 = 57349,
-        IDS_ABOVE_100_CAPTION = 57350,
-    };
 
     CCuvetteController(ICuvetteEngine& engine, ICuvetteWndView& view, const CuvetteWndServices& services);
     ~CCuvetteController();

@@ -19,12 +19,6 @@
 #include <vector>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_SAVE_BEFORE_CLOSING = 22100;
-
-} // namespace
-
 CCuvetteMainWnd::CCuvetteMainWnd(const CuvetteWndServices& services)
     : QWidget(nullptr, Qt::Window)
     , m_services(services)
@@ -141,7 +135,7 @@ void CCuvetteMainWnd::ShowStirringWait(int nSeconds)
     if (!m_pStirringWait) {
         const int ch = GetChannel();
         const QPoint corner = ChannelCorner(ch, ChannelScreen());
-        m_pStirringWait = new CWaitDlg(LoadText(CCuvetteController::IDS_STIRRING), ChannelCaption(ch), nSeconds, ch,
+        m_pStirringWait = new CWaitDlg(LoadText(IDS_STIRRING), ChannelCaption(ch), nSeconds, ch,
                                        corner.x(), corner.y());
         m_nStirringSeconds = nSeconds;
         // Queued as the wait's notice is: its handler takes the wait's window away.

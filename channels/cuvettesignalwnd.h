@@ -4,6 +4,7 @@
 // check point on, and the channel's status written into the tool bar at
 // every paint. It paints into an image that is copied to the screen at once.
 #include "channels/signalplot.h"
+#include "res/textids.h"
 
 #include <QImage>
 #include <QString>
@@ -80,7 +81,6 @@ class CCuvetteSignalWnd : public QWidget {
     Q_OBJECT
 public:
     enum { IDC_SIGNAL = 110 };
-    enum { IDS_STIRRING_ON = 33016, IDS_STIRRING_OFF = 33017, IDS_LIGHT_TRANSMISSION = 57353, IDS_MEAN_RADIUS = 57354 };
 
     // The engine is the program's one unless a test gives another.
     explicit CCuvetteSignalWnd(QWidget* pParent = nullptr, CMeasurementEngine* pEngine = nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "res/textids.h"
 // The strip at the top of a channel window: the Calibration/Start/Stop
 // button, the measuring time and the temperature and stirring indicators,
 // each under its label. The button goes to the channel window; the texts
@@ -26,7 +27,6 @@ public:
         IDC_TEMPERATURE = 102,
         IDC_STIRRING = 32780,
     };
-    enum { IDS_CALIBRATION = 57347, IDS_MEASURING_TIME = 57351, IDS_TEMPERATURE = 57352, IDS_STIRRING_OFF = 33017 };
     static constexpr int kHeight = 50;
 
     // The engine is the program's one unless a test gives another.

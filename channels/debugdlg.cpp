@@ -17,15 +17,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_CUVETTE = 21540,
-    IDS_SEND = 21541,
-    IDS_SEND_LED_START = 21542,
-    IDS_CUVETTE_LINE = 21543,
-    IDS_BUTTON_LINE = 21544,
-    IDS_CANCEL = 21545,
-};
-
 // A signed whole number as the field holds it; anything else reads as 0.
 int FieldInt(const QLineEdit* pEdit)
 {
@@ -63,7 +54,7 @@ CDebugDlg::CDebugDlg(QWidget* pParent, CMeasurementEngine* pEngine)
     setChannel->setDefault(true);
     auto* send = new QPushButton(LoadText(IDS_SEND));
     send->setObjectName(QString::number(IDC_SEND));
-    auto* cancel = new QPushButton(LoadText(IDS_CANCEL));
+    auto* cancel = new QPushButton(LoadText(IDS_DEBUG_CANCEL));
     cancel->setObjectName(QStringLiteral("IDCANCEL"));
 
     place(new QLabel(LoadText(IDS_CUVETTE)), 8, 10, 130, 24);

@@ -8,13 +8,6 @@
 #include <QVBoxLayout>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_OK = 21401;
-constexpr int IDS_INSERT_CUVETTE = 21402;
-
-} // namespace
-
 CInsertCuvetteDlg::CInsertCuvetteDlg(const QString& caption, int nChannel, int x, int y)
     : QDialog(nullptr), m_ptPos(x, y), m_strCaption(caption), m_nChannel(nChannel)
 {

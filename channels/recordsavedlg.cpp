@@ -22,18 +22,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_LABEL_NAME = 21600,
-    IDS_LABEL_COMMENT = 21601,
-    IDS_GROUP_INDUCER = 21602,
-    IDS_LABEL_CONCENTRATION = 21603,
-    IDS_LABEL_INDUCER_NAME = 21604,
-    IDS_LABEL_UNIT = 21605,
-    IDS_CONTINUE = 21606,
-    IDS_SAVE = 21607,
-    IDS_CANCEL = 21608,
-};
-
 constexpr int kDefaultInducers = 7;
 constexpr int kDefaultUnits = 4;
 constexpr float kDefaultConcentrations[] = {0.0f, 0.1f, 0.5f, 1.0f, 5.0f, 10.0f};
@@ -123,7 +111,7 @@ CRecordSaveDlg::CRecordSaveDlg(QWidget* pOwner, int nChannel, IChannelHistories*
     auto* pContinue = MakeButton(IDC_CONTINUE, IDS_CONTINUE, this);
     pContinue->setDefault(true);
     m_pSave = MakeButton(IDC_SAVE, IDS_SAVE, this);
-    auto* pCancel = MakeButton(IDC_CANCEL, IDS_CANCEL, this);
+    auto* pCancel = MakeButton(IDC_CANCEL, IDS_RECORD_CANCEL, this);
     connect(pContinue, &QPushButton::clicked, this, &CRecordSaveDlg::OnContinue);
     connect(m_pSave, &QPushButton::clicked, this, &CRecordSaveDlg::OnSave);
     connect(pCancel, &QPushButton::clicked, this, &CRecordSaveDlg::OnCancel);

@@ -1,4 +1,5 @@
 #pragma once
+#include "res/textids.h"
 // The record-save dialog of a channel window: the name, comment and inducer
 // (concentration, name, unit) of the recording just stopped. Its answer, Save,
 // Continue or Cancel, goes back to the window, which does the work.
@@ -80,8 +81,6 @@ RecordFieldLayout LayOutRecordFields(QWidget* pDialog, QWidget* pName, QWidget* 
 class CSaveAnswerDlg : public QDialog {
     Q_OBJECT
 public:
-    enum { IDS_DISCARD_RECORDING = 21609 };
-
     explicit CSaveAnswerDlg(QWidget* pOwner);
 
     // Hides the dialog; an answer not taken yet is dropped, and so is the
@@ -147,13 +146,6 @@ public:
         IDC_CANCEL = 1000,
         IDC_CONTINUE = 1001,
         IDC_SAVE = 1002,
-    };
-    enum {
-        IDS_INDUCER_FIRST = 32933, // seven default inducers
-        IDS_UNIT_FIRST = 32941,    // four default units
-        IDS_ENTER_NAME = 32880,
-        IDS_ENTER_NUMBER = 33021,
-        IDS_ERROR = 33025,
     };
     static constexpr int kMaxText = 254;
 

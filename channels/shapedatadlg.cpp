@@ -15,13 +15,13 @@ CShapeDataDlg::CShapeDataDlg(CZorvDoc* pDoc, QWidget* pParent)
     : CResultListDlg(pDoc, IDD, pParent)
 {
     m_pList = new CResultList(IDC_LIST,
-                              {{LoadText(IDS_RESULT_COMMENT), 120},
+                              {{LoadText(IDS_COMMENT_LABEL), 120},
                                {LoadText(IDS_SHAPE_FACTOR_COLUMN), 110},
-                               {LoadText(IDS_RESULT_EXTINCTION), 80},
+                               {LoadText(IDS_COUNTER_EXTINCTION), 80},
                                {LoadText(IDS_RESULT_DATE_TIME), 120}},
                               this);
     auto* all = MakeDialogButton(this, IDC_ALL_ENTRIES, IDS_PROC_ALL_ENTRIES);
-    auto* close = MakeDialogButton(this, "IDCANCEL", IDS_PROC_CLOSE);
+    auto* close = MakeDialogButton(this, "IDCANCEL", IDS_CLOSE);
     connect(all, &QPushButton::clicked, this, [this] { FillList(true); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

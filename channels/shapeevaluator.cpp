@@ -59,7 +59,7 @@ int CShapeEvaluator::Run()
     ShapeSmoothing smoothing;
     // The calibration as it stands now: a new one, or one that expired, counts.
     if (!settings.LoadWaterCalibration(ch)) {
-        box(IDS_PROC_NOT_CALIBRATED, MB_OK);
+        box(IDS_MUST_CALIBRATE, MB_OK);
         return 0;
     }
     m_dWater = settings.GetWaterValue(ch);

@@ -7,6 +7,7 @@
 #include "channels/phasewindow.h"
 #include "channels/procedurerun.h"
 #include "lib/filters.h"
+#include "res/textids.h"
 
 #include <QString>
 
@@ -30,8 +31,6 @@ constexpr int kShapeStirringRpm = 400;
 
 class CShapeEvaluator {
 public:
-    enum { IDS_RECORD_NAME = 22503 }; // "=Форма" in both languages
-
     // Made on the user-interface thread; the document is not owned.
     explicit CShapeEvaluator(CZorvDoc* pDoc);
     // Waits for a run still going.

@@ -4,6 +4,7 @@
 // its own, apart from the painting, so that it can be checked on its own.
 #include "lib/numbertext.h"
 #include "lib/rectl.h"
+#include "res/textids.h"
 
 #include <QPoint>
 #include <QPolygon>
@@ -28,7 +29,6 @@ struct SignalAxisParams {
     double dUpper = 0; // value axis: the value at the upper end
     double dLower = 0;
 };
-
 
 // Draws a text with its top-left corner at (x, y).
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text);
@@ -76,8 +76,6 @@ struct TimeAxisPlan {
     std::vector<TimeAxisTick> ticks; // the ticks after the time from, with grid lines
     QPoint ptUnit;        // top-left corner of the unit text
 };
-
-enum : int { IDS_TIME_MIN = 32896, IDS_TIME_SEC = 32897 };
 
 // Ticks every 5 s below a 20-s span, every 10 s below 180 s, else every
 // minute; the step doubles while the span's label needs more than 0.6 of a

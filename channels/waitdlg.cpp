@@ -11,12 +11,6 @@
 #include <QVBoxLayout>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_CANCEL = 21400;
-
-} // namespace
-
 CWaitDlg::CWaitDlg(QWidget* pParent, const QString& text, const QString& caption, int nSeconds)
     : QDialog(pParent), m_strText(text), m_strCaption(caption), m_nSeconds(nSeconds)
 {

@@ -16,14 +16,6 @@
 #include <mutex>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_START = 32821;
-constexpr int IDS_FINISH = 32823;
-constexpr int IDS_WATER_PROMPT = 21403;
-
-} // namespace
-
 CWaterCalibrationDlg::CWaterCalibrationDlg(QWidget* pParent, int nChannel, CMeasurementEngine* pEngine)
     : QDialog(pParent), m_nChannel(nChannel), m_engine(pEngine ? *pEngine : g_engine)
 {

@@ -10,12 +10,6 @@
 #include <climits>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_CALIBRATION_NAME = 32902;
-
-} // namespace
-
 int ParsePercentage(const QString& text)
 {
     int i = 0;

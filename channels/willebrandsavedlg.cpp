@@ -18,19 +18,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_PERCENTAGE_LABEL = 22227,
-    IDS_COMMENT_LABEL = 32844,
-    IDS_CONTINUE = 21606,
-    IDS_SAVE = 21607,
-    IDS_NEXT_RECORD = 22500,
-    IDS_CANCEL = 21608,
-    IDS_ONE_MISSING = 33035,
-    IDS_SOME_MISSING = 33026,
-    IDS_PERCENTAGE_RANGE = 32883,
-    IDS_ERROR = 33025,
-};
-
 constexpr int kSetSize = 3; // calibration records of a day that make a calibration
 
 } // namespace
@@ -52,7 +39,7 @@ CWillebrandSaveDlg::CWillebrandSaveDlg(QWidget* pOwner, int nToday)
     auto* pContinue = MakeDialogButton(this, IDC_CONTINUE, IDS_CONTINUE);
     m_pSave = MakeDialogButton(this, IDC_SAVE, IDS_SAVE);
     m_pNext = MakeDialogButton(this, IDC_NEXT_RECORD, IDS_NEXT_RECORD);
-    auto* pCancel = MakeDialogButton(this, IDC_CANCEL, IDS_CANCEL);
+    auto* pCancel = MakeDialogButton(this, IDC_CANCEL, IDS_RECORD_CANCEL);
     (DefaultButton(nToday) == IDC_NEXT_RECORD ? m_pNext : m_pSave)->setDefault(true);
     connect(pContinue, &QPushButton::clicked, this, &CWillebrandSaveDlg::OnContinue);
     connect(m_pSave, &QPushButton::clicked, this, &CWillebrandSaveDlg::OnSave);

@@ -19,20 +19,6 @@
 #include <mutex>
 
 namespace zorv {
-namespace {
-
-enum : int {
-    IDS_APP_TITLE = 57344,
-    IDS_NOT_CALIBRATED = 33001,
-    IDS_INSERT_SUSPENSION = 32898,
-    IDS_INITIALIZING = 32899,
-    IDS_STIRRING = 32900,
-    IDS_ADD_PLASMA = 32901,
-    IDS_DATA_ERROR = 32839,
-};
-
-} // namespace
-
 CWillebrandRcrdWnd::CWillebrandRcrdWnd(const CuvetteWndServices& services) : CCuvetteMainWnd(services) {}
 
 CWillebrandRcrdWnd::~CWillebrandRcrdWnd() = default;
@@ -51,7 +37,7 @@ void CWillebrandRcrdWnd::Init(IChannelWindowOwner* pOwner, int nChannel, const Q
     // Save, Cancel and the program's end all send the speed found back.
     c.SetRecordingEndHandler([this] { Engine().SetStirringSpeed(GetChannel(), m_nSavedSpeed); });
     if (!c.InitGuided(nChannel, caption, kRecordLen, kSignalTime)) {
-        ShowAndClose(IDS_NOT_CALIBRATED, LoadText(IDS_APP_TITLE));
+        ShowAndClose(IDS_MUST_CALIBRATE, LoadText(IDS_APP_TITLE));
         return;
     }
     PrepareSteps();

@@ -9,7 +9,6 @@ namespace zorv {
 
 OkCancelButtons MakeOkCancelButtons(QWidget* pDialog, const QString& okText, const QString& cancelText)
 {
-    constexpr int IDS_CANCEL = 21400;
     OkCancelButtons b;
     b.pOk = new QPushButton(okText, pDialog);
     b.pOk->setObjectName(QStringLiteral("IDOK"));

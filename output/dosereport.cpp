@@ -15,15 +15,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_LIGHT_TRANSMISSION = 57353,
-    IDS_MEAN_RADIUS = 57354,
-    IDS_NO_NAME = 22320,
-    IDS_NO_DATE = 22321,
-    IDS_SPONTANEOUS = 22322,
-    IDS_RELATIVE_UNITS = 22323,
-};
-
 constexpr double kDoseTolerance = 0.001;
 constexpr int kReportPointsPerSecond = 4;
 

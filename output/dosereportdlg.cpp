@@ -28,24 +28,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_RADIUS_ROW = 21517,
-    IDS_CANCEL = 21525,
-    IDS_WRITE_FAILED = 22302,
-    IDS_GROUP = 22330,
-    IDS_LIGHT_ROW = 22331,
-    IDS_DOSE_ROW = 22333,
-    IDS_KIND_ROW = 22334,
-    IDS_MAKE_REPORT = 22335,
-    IDS_NEED_FOUR_DOSES = 22340,
-    IDS_FILE_EXISTS = 22341,
-    IDS_FOLDER_FAILED = 22342,
-    IDS_KEEP_MACROS = 22343,
-    IDS_REPORT_INCOMPLETE = 22344,
-    IDS_TEMPLATE_MISSING = 22347,
-    IDS_TEMPLATE_COPY_FAILED = 22348,
-};
-
 // The dialog and its messages exist in Russian only.
 QString Text(int nId) { return LoadText(nId, true); }
 
@@ -89,7 +71,7 @@ CDoseReportDlg::CDoseReportDlg(ReportSource source, QWidget* pParent)
         }
     }
 
-    const OkCancelButtons buttons = MakeOkCancelButtons(this, Text(IDS_MAKE_REPORT), Text(IDS_CANCEL));
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, Text(IDS_MAKE_REPORT), Text(IDS_PRINT_CANCEL));
     connect(buttons.pOk, &QPushButton::clicked, this, &CDoseReportDlg::accept);
     connect(buttons.pCancel, &QPushButton::clicked, this, &CDoseReportDlg::reject);
     auto* layout = new QVBoxLayout(this);

@@ -21,25 +21,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_COLOR = 21508,
-    IDS_MONOCHROME = 21509,
-    IDS_COLORED = 21510,
-    IDS_GRAPHICS = 21515,
-    IDS_LIGHT = 21516,
-    IDS_RADIUS = 21517,
-    IDS_CLIPBOARD_FAILED = 22300,
-    IDS_CURVE_THICKNESS = 22303,
-    IDS_THIN = 22304,
-    IDS_THICK = 22305,
-    IDS_FONT_HEIGHT = 22306,
-    IDS_SMALL = 22307,
-    IDS_LARGE = 22308,
-    IDS_CLIPBOARD = 22309,
-    IDS_FILE = 22310,
-    IDS_CLOSE = 22311,
-};
-
 QString Id(int n) { return QString::number(n); }
 
 } // namespace
@@ -52,7 +33,7 @@ CExportGraphicsDlg::CExportGraphicsDlg(GraphSource source, QWidget* pParent)
     setWindowTitle(LoadText(IDD));
 
     QGroupBox* graph = MakeRadioGroup(this, LoadText(IDS_GRAPHICS),
-                                      {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS)}}, m_pGraph);
+                                      {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS_ROW)}}, m_pGraph);
     QGroupBox* color = MakeRadioGroup(this, LoadText(IDS_COLOR),
                                       {{IDC_MONOCHROME, LoadText(IDS_MONOCHROME)}, {IDC_COLORED, LoadText(IDS_COLORED)}},
                                       m_pColor);
@@ -78,7 +59,7 @@ CExportGraphicsDlg::CExportGraphicsDlg(GraphSource source, QWidget* pParent)
     };
     QPushButton* clipboard = button(IDS_CLIPBOARD, Id(IDC_CLIPBOARD));
     QPushButton* file = button(IDS_FILE, Id(IDC_FILE));
-    QPushButton* close = button(IDS_CLOSE, QStringLiteral("IDOK"));
+    QPushButton* close = button(IDS_EXPORT_CLOSE, QStringLiteral("IDOK"));
     connect(clipboard, &QPushButton::clicked, this, &CExportGraphicsDlg::OnCopyToClipboard);
     connect(file, &QPushButton::clicked, this, &CExportGraphicsDlg::OnSaveToFile);
     connect(close, &QPushButton::clicked, this, &CExportGraphicsDlg::accept);

@@ -23,11 +23,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_REPLACE_FILE = 22301,
-    IDS_WRITE_FAILED = 22302,
-};
-
 // The right edge of a graph box keeps room for the time axis's last label.
 const QString kMinutesLabel = QStringLiteral("000мин");
 

@@ -28,36 +28,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_ENTER_INTEGER = 21500,
-    IDS_ENTER_INTEGER_RANGE = 21501,
-    IDS_PROPERTIES = 21502,
-    IDS_MARGINS = 21503,
-    IDS_TOP = 21504,
-    IDS_LEFT = 21505,
-    IDS_RIGHT = 21506,
-    IDS_BOTTOM = 21507,
-    IDS_COLOR = 21508,
-    IDS_MONOCHROME = 21509,
-    IDS_COLORED = 21510,
-    IDS_FONT = 21511,
-    IDS_EDIT = 21512,
-    IDS_ONLY_TEXT = 21513,
-    IDS_ONE_AT_A_TIME = 21514,
-    IDS_GRAPHICS = 21515,
-    IDS_LIGHT = 21516,
-    IDS_RADIUS = 21517,
-    IDS_BOTH = 21518,
-    IDS_PICTURE_HEIGHT = 21519,
-    IDS_TITLE = 21520,
-    IDS_LEGEND = 21521,
-    IDS_THICKNESS = 21522,
-    IDS_THICKNESS_MIN = 21523,
-    IDS_THICKNESS_MAX = 21524,
-    IDS_CANCEL = 21525,
-    IDS_NO_DEFAULT_PRINTER = 21527,
-};
-
 enum : int { MENU_SUBTITLE = 150, MENU_HEADER = 151 };
 
 struct Macro {
@@ -67,9 +37,15 @@ struct Macro {
 };
 
 const Macro kMacros[] = {
-    {MENU_SUBTITLE, 32850, "&N "}, {MENU_SUBTITLE, 32851, "&C "}, {MENU_SUBTITLE, 32852, "&D "},
-    {MENU_SUBTITLE, 32853, "&K "}, {MENU_SUBTITLE, 32854, "&c "}, {MENU_SUBTITLE, 32889, "&M "},
-    {MENU_SUBTITLE, 32895, "&I "}, {MENU_HEADER, 32848, "&F "},    {MENU_HEADER, 32849, "&P "},
+    {MENU_SUBTITLE, IDS_MACRO_NAME, "&N "},
+    {MENU_SUBTITLE, IDS_MACRO_COMMENT, "&C "},
+    {MENU_SUBTITLE, IDS_MACRO_DATE, "&D "},
+    {MENU_SUBTITLE, IDS_MACRO_CHANNEL, "&K "},
+    {MENU_SUBTITLE, IDS_MACRO_CALIBRATION, "&c "},
+    {MENU_SUBTITLE, IDS_MACRO_MAX, "&M "},
+    {MENU_SUBTITLE, IDS_MACRO_INDUCER, "&I "},
+    {MENU_HEADER, IDS_MACRO_FILE_NAME, "&F "},
+    {MENU_HEADER, IDS_MACRO_PAGE_NUMBER, "&P "},
 };
 
 const Macro* FindMacro(int nMenu, int nID)
@@ -128,7 +104,7 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
                                       m_pColor);
     QGroupBox* graph = MakeRadioGroup(
         this, LoadText(IDS_GRAPHICS),
-        {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS)}, {IDC_BOTH, LoadText(IDS_BOTH)}}, m_pGraph);
+        {{IDC_LIGHT, LoadText(IDS_LIGHT)}, {IDC_RADIUS, LoadText(IDS_RADIUS_ROW)}, {IDC_BOTH, LoadText(IDS_BOTH)}}, m_pGraph);
 
     auto* font = new QGroupBox(LoadText(IDS_FONT), this);
     auto* fontRow = new QHBoxLayout(font);
@@ -176,7 +152,7 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
     }
     connect(m_pHeaderMacros, &QPushButton::clicked, this, &CPrintPropertiesDlg::OnHeaderMacros);
     connect(m_pSubtitleMacros, &QPushButton::clicked, this, &CPrintPropertiesDlg::OnSubtitleMacros);
-    texts->addWidget(new QLabel(LoadText(IDS_TITLE), this), 0, 0);
+    texts->addWidget(new QLabel(LoadText(IDS_PRINT_TITLE), this), 0, 0);
     texts->addWidget(m_pHeader, 0, 1);
     texts->addWidget(m_pHeaderMacros, 0, 2);
     texts->addWidget(new QLabel(LoadText(IDS_LEGEND), this), 1, 0);
@@ -202,7 +178,7 @@ CPrintPropertiesDlg::CPrintPropertiesDlg(QWidget* pParent, CSettingsStore* pStor
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    const OkCancelButtons buttons = MakeOkCancelButtons(this, QStringLiteral("OK"), LoadText(IDS_CANCEL));
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, QStringLiteral("OK"), LoadText(IDS_PRINT_CANCEL));
     connect(buttons.pOk, &QPushButton::clicked, this, &CPrintPropertiesDlg::accept);
     connect(buttons.pCancel, &QPushButton::clicked, this, &CPrintPropertiesDlg::reject);
 

@@ -122,7 +122,6 @@ void PrintSettings::Clamp()
 
 QString PrintSettings::FontDescription() const
 {
-    constexpr int IDS_FONT_DESCRIPTION = 21526;
     return QString::asprintf(LoadText(IDS_FONT_DESCRIPTION).toUtf8().constData(), m_strFontName.toUtf8().constData(),
                              m_nFontHeight);
 }

@@ -15,22 +15,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_CALIBRATED = 32920,
-    IDS_UNCALIBRATED = 32921,
-    IDS_LIGHT_MAXIMA = 33019,
-    IDS_RADIUS_MAXIMA = 33020,
-    IDS_LIGHT_CAPTION = 57353,
-    IDS_RADIUS_CAPTION = 57354,
-    IDS_WILLEBRAND_NAME = 32916,
-    IDS_WILLEBRAND_DATE = 32917,
-    IDS_WILLEBRAND_SLOPE = 32918,
-    IDS_WILLEBRAND_FACTOR = 32919,
-    IDS_COUNTER_COMMENT = 32844,
-    IDS_COUNTER_CONCENTRATION = 32845,
-    IDS_COUNTER_EXTINCTION = 32847,
-};
-
 // The right edge of a graph box keeps room for the time axis's last label.
 const QString kMinutesLabel = QStringLiteral("000мин");
 
@@ -304,7 +288,7 @@ void CViewPrinting::DrawPictures(IPrintPage& page, Geometry& g, const std::vecto
         graph.box = box;
         graph.nGraph = nGraph;
         page.DrawGraph(graph);
-        page.TextOut(box.left(), g.y, LoadText(nGraph == PRINT_GRAPH_LIGHT ? IDS_LIGHT_CAPTION : IDS_RADIUS_CAPTION));
+        page.TextOut(box.left(), g.y, LoadText(nGraph == PRINT_GRAPH_LIGHT ? IDS_LIGHT_TRANSMISSION : IDS_MEAN_RADIUS));
     };
     const int mode = m_settings.m_nGraphMode;
     draw(left, mode == GRAPH_RADIUS ? PRINT_GRAPH_RADIUS : PRINT_GRAPH_LIGHT);
@@ -422,7 +406,7 @@ void CViewPrinting::PrintCounterList(IPrintPage& page, Geometry& g, int nPage)
             m_printQueue.push_back(i);
         m_nEntries = static_cast<int>(m_printQueue.size());
     }
-    const QString columns = LoadText(IDS_COUNTER_COMMENT).leftJustified(50) + QLatin1Char(' ')
+    const QString columns = LoadText(IDS_COMMENT_LABEL).leftJustified(50) + QLatin1Char(' ')
                           + LoadText(IDS_COUNTER_CONCENTRATION).leftJustified(20) + QLatin1Char(' ')
                           + LoadText(IDS_COUNTER_EXTINCTION).leftJustified(20);
     page.TextOut(g.x0, g.y, columns);

@@ -2,16 +2,13 @@
 
 #include "lib/prompt.h"
 #include "records/archive.h"
+#include "res/textids.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace zorv {
-
-namespace {
-constexpr int IDS_INVALID_FILE_FORMAT = 33022;
-} // namespace
 
 ListViewItems::ListViewItems() = default;
 

@@ -33,25 +33,8 @@ namespace {
 const char kDocFilter[] = "Aggregometer data files (*.qzv)|*.qzv|All files (*.*)|*.*||";
 const char kTextFilter[] = "text files (*.txt)|*.txt|All files (*.*)|*.*||";
 
-constexpr int IDS_SAVE_CHANGES = 32910;
-constexpr int IDS_CANT_ADD_RECORDS = 32911;
-constexpr int IDS_FREQUENCY = 32912;
-constexpr int IDS_EXPORT_COLUMNS = 32913;
-constexpr int IDS_QUESTION = 33024;
-constexpr int IDS_FILE_NOT_OPENED = 33039;
-constexpr int IDS_FILE_DAMAGED = 21000;
-constexpr int IDS_DAMAGED_RECORD_NOT_WRITTEN = 21001;
-constexpr int IDS_DAMAGED_FILE_KEPT = 21002;
-constexpr int IDS_RECORD_NOT_WRITTEN = 21010;
-constexpr int IDS_REASON_DISK_FULL = 21011;
-constexpr int IDS_REASON_READ_ONLY_DISK = 21012;
-constexpr int IDS_REASON_NO_PERMISSION = 21013;
-constexpr int IDS_REASON_FILE_GONE = 21014;
-constexpr int IDS_REASON_DISK_ERROR = 21015;
-
 // Opening reads the file in blocks of this size and fills the curves from them.
 constexpr int kLoadBlockSize = 1 << 20;
-
 
 // Replaces the text's "%i" by the number.
 QString WithInt(QString text, int n)

@@ -1,5 +1,8 @@
 #pragma once
-// The program's texts, keyed by their numeric ids, English and Russian side by side.
+// The program's texts, keyed by their numeric ids, English and Russian side by side;
+// res/textids.h names each id once, and the code uses those names.
+#include "res/textids.h"
+
 #include <QString>
 
 #include <vector>

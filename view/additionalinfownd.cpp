@@ -8,14 +8,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_ADDITIONAL_INFO = 33034,
-    IDS_VALUE = 32892,
-    IDS_MAX_VALUE = 33033,
-    IDS_SLOPE = 32894,
-    IDS_MAX_SLOPE = 22200,
-};
-
 // A maximum with its time as minutes and unpadded seconds: 65 s is (1:5).
 QString WithTime(double v, int nSeconds)
 {

@@ -22,15 +22,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_ADD_LIMITS_TITLE = 22216,
-    IDS_CONCENTRATION = 21603,
-    IDS_OK = 21401,
-    IDS_ENTER_NUMBER = 22229,
-    IDS_NO_NEGATIVE_NORM = 22230,
-    IDS_ENTER_INTEGER = 22232,
-};
-
 // The number of a field as the user typed it: the whole text, blanks
 // around it allowed, in the C locale.
 bool FieldNumber(const QLineEdit* e, double& v)
@@ -66,7 +57,7 @@ CAddLimitsDlg::CAddLimitsDlg(QWidget* parent)
     auto* dose = new QLineEdit(this);
     dose->setObjectName(QString::number(IDC_DOSE));
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(LoadText(IDS_CONCENTRATION), this));
+    top->addWidget(new QLabel(LoadText(IDS_LABEL_CONCENTRATION), this));
     top->addWidget(dose);
     auto* groups = new QHBoxLayout;
     groups->addWidget(MakeNormCurveGroup(this, true));
@@ -108,11 +99,11 @@ bool CAddLimitsDlg::DoDataExchange(bool bToFields)
     for (size_t k = 0; k < std::size(numbers); ++k) {
         QLineEdit* e = NormEdit(this, numbers[k].nID);
         if (!FieldNumber(e, values[k])) {
-            Refuse(e, IDS_ENTER_NUMBER);
+            Refuse(e, IDS_LIMITS_ENTER_NUMBER);
             return false;
         }
         if (!IsStorableNormValue(values[k])) {
-            Refuse(e, values[k] < 0 ? IDS_NO_NEGATIVE_NORM : IDS_ENTER_NUMBER);
+            Refuse(e, values[k] < 0 ? IDS_NO_NEGATIVE_NORM : IDS_LIMITS_ENTER_NUMBER);
             return false;
         }
     }
@@ -120,7 +111,7 @@ bool CAddLimitsDlg::DoDataExchange(bool bToFields)
     bool ok = false;
     const int seconds = t->text().trimmed().toInt(&ok);
     if (!ok) {
-        Refuse(t, IDS_ENTER_INTEGER);
+        Refuse(t, IDS_LIMITS_ENTER_INTEGER);
         return false;
     }
     if (seconds < 0) {

@@ -11,10 +11,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_START = 32821;
-constexpr int IDS_CALIBRATE_WITH_WATER = 32922;
-constexpr int IDS_NOT_CALIBRATED = 32923;
-
 int CommandOf(const QAction* a) { return a->data().isValid() ? a->data().toInt() : 0; }
 
 // The first item with the id through the menus, each before its submenus.
@@ -63,7 +59,7 @@ void SetChannelMenuCalibrated(QMenuBar* pMenuBar, int ch, bool bCalibrated)
         return;
     if (QAction* a = FindItem(bar, nStart))
         MakeItem(a, IDS_CALIBRATE_WITH_WATER, nCalibrate);
-    AfxMessageBox(LoadText(IDS_NOT_CALIBRATED).replace(QLatin1String("%i"), QString::number(ch + 1)), MB_OK);
+    AfxMessageBox(LoadText(IDS_NOT_CALIBRATED_CHANNEL).replace(QLatin1String("%i"), QString::number(ch + 1)), MB_OK);
 }
 
 } // namespace zorv

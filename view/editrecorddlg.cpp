@@ -15,16 +15,6 @@
 #include <QVBoxLayout>
 
 namespace zorv {
-namespace {
-
-enum : int {
-    IDS_EDIT_RECORD_TITLE = 22217,
-    IDS_SAVE = 21607,
-    IDS_ENTER_NUMBER = 33021,
-};
-
-} // namespace
-
 CEditRecordDlg::CEditRecordDlg(CZorvView* pView, const QString& name, const QString& comment, const float* pDose,
                                QWidget* parent)
     : QDialog(parent), m_strName(name), m_strComment(comment), m_pView(pView)

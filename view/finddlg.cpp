@@ -12,20 +12,6 @@
 #include <QVBoxLayout>
 
 namespace zorv {
-namespace {
-
-enum : int {
-    IDS_FIND_TITLE = 22218,
-    IDS_SEARCH = 22219,
-    IDS_MODE = 22220,
-    IDS_RECHECK = 22221,
-    IDS_AMONG_CHECKED = 22222,
-    IDS_ADD_TO_CHECKED = 22223,
-    IDS_IGNORE_CASE = 22224,
-};
-
-} // namespace
-
 CFindDlg::CFindDlg(QWidget* parent)
     : QDialog(parent)
 {

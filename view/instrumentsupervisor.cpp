@@ -12,8 +12,6 @@
 namespace zorv {
 namespace {
 
-constexpr int IDS_DEVICE_NOT_FOUND = 32929;
-
 bool IsOneChannelProduct(int pid) { return pid == 0x0230 || pid == 0x0231 || pid == 0x0232; }
 
 // The part of a serial number that ties the one-channel devices of one

@@ -12,18 +12,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_LIGHT_TRANSMISSION = 57353,
-    IDS_MEAN_RADIUS = 57354,
-    IDS_HI = 22206,
-    IDS_LOW = 22207,
-    IDS_SHOW_INTERVAL = 22208,
-    IDS_SHOW_MAX = 22209,
-    IDS_SEC = 22210,
-    IDS_SHOW = 22211,
-    IDS_NORM_TIME = 22212,
-};
-
 QLineEdit* MakeEdit(QWidget* parent, int nID)
 {
     auto* e = new QLineEdit(parent);
@@ -61,7 +49,7 @@ QGroupBox* MakeNormTimeGroup(QWidget* pDialog)
     auto* g = new QGroupBox(LoadText(IDS_NORM_TIME), pDialog);
     auto* row = new QHBoxLayout(g);
     row->addWidget(MakeEdit(g, NormFieldIds::IDC_NORM_TIME));
-    row->addWidget(new QLabel(LoadText(IDS_SEC), g));
+    row->addWidget(new QLabel(LoadText(IDS_NORM_SEC), g));
     row->addWidget(MakeCheck(g, NormFieldIds::IDC_SHOW_NORM_VALUE, IDS_SHOW));
     row->addStretch(1);
     return g;

@@ -29,18 +29,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_NORM_TITLE = 22201,
-    IDS_SHOW_NORM_LIMITS = 22202,
-    IDS_CONCENTRATION = 21603,
-    IDS_ADD = 22204,
-    IDS_DEL = 22205,
-    IDS_NORM_COLOR = 22213,
-    IDS_SAVE = 22214,
-    IDS_CLOSE = 21713,
-    IDS_CONTINUE = 32932,
-};
-
 // The colour dialog starts here, whatever the band's colour.
 constexpr COLORREF kLightGrey = 0xD3D3D3;
 
@@ -102,7 +90,7 @@ CNormLimitsDlg::CNormLimitsDlg(CZorvView* pView, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(check(IDC_SHOW_NORM_LIMITS, IDS_SHOW_NORM_LIMITS));
     auto* doseRow = new QGridLayout;
-    doseRow->addWidget(new QLabel(LoadText(IDS_CONCENTRATION), this), 0, 0, 1, 3);
+    doseRow->addWidget(new QLabel(LoadText(IDS_LABEL_CONCENTRATION), this), 0, 0, 1, 3);
     m_pDose = new QComboBox(this);
     m_pDose->setObjectName(QString::number(IDC_DOSE));
     m_pDose->setEditable(false);
@@ -118,7 +106,7 @@ CNormLimitsDlg::CNormLimitsDlg(CZorvView* pView, QWidget* parent)
     left->addWidget(MakeNormTimeGroup(this));
 
     QPushButton* pColor = button(IDC_NORM_COLOR, IDS_NORM_COLOR);
-    QPushButton* pSave = button(IDC_SAVE, IDS_SAVE);
+    QPushButton* pSave = button(IDC_SAVE, IDS_LIMITS_SAVE);
     QPushButton* pClose = button(IDC_CLOSE, IDS_CLOSE);
     pClose->setDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -245,7 +233,7 @@ void CNormLimitsDlg::OnAdd()
 
 void CNormLimitsDlg::OnDel()
 {
-    if (AfxMessageBox(IDS_CONTINUE, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || !m_pView ||
+    if (AfxMessageBox(IDS_CONTINUE_QUESTION, MB_OKCANCEL | MB_ICONQUESTION) != IDOK || !m_pView ||
         m_pView->m_arrNormLimits.empty())
         return;
     if (const NormLimit* e = FindShownEntry())

@@ -15,11 +15,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_MIN = 32896,
-    IDS_SEC = 32897,
-};
-
 // Beyond this many ticks below a value axis that starts far above zero, the
 // ticks that lie out of sight are passed over.
 constexpr double kMaxHiddenTicks = 100000;
@@ -144,14 +139,14 @@ PlotPicture RecordTimeAxisLayout(const AxisDrawParams& p, const QFontMetrics& fm
     AddLine(out, {x0, y0}, {x1, y0});
 
     int64_t d = 10, m = 10;
-    QString unit = LoadText(IDS_SEC);
+    QString unit = LoadText(IDS_TIME_SEC);
     if (S < 20) {
         d = 5;
         m = 5;
     } else if (S >= 180) {
         d = 60;
         m = 1;
-        unit = LoadText(IDS_MIN);
+        unit = LoadText(IDS_TIME_MIN);
     }
     const int lwSpan = fm.horizontalAdvance(QString::number((S / d) * m));
     while (lwSpan > double(W) * 0.6 * double(d) / S) {

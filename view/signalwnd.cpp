@@ -24,11 +24,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_LIGHT_TRANSMISSION = 57353,
-    IDS_MEAN_RADIUS = 57354,
-};
-
 // The common ranges of a set of records, from their start values.
 struct Ranges {
     double lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;

@@ -21,10 +21,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_NOT_APPLICABLE = 57356,
-};
-
 // The plots leave this much room on either side.
 constexpr int kPlotMargin = 75;
 // A light-transmission maximum from which the mean radius is not evaluated.

@@ -13,19 +13,6 @@
 #include <QPushButton>
 
 namespace zorv {
-namespace {
-
-enum : int {
-    IDS_SLOPE_TITLE = 21300,
-    IDS_SLOPE_HALF_INTERVAL = 21301,
-    IDS_SLOPE_SHOW = 21302,
-    IDS_OK = 21303,
-    IDS_CANCEL = 21304,
-    IDS_ENTER_INTEGER_RANGE = 21305,
-};
-
-} // namespace
-
 CSlopeParamsDlg::CSlopeParamsDlg(CZorvView* pView, QWidget* parent)
     : QDialog(parent), m_pView(pView)
 {
@@ -36,8 +23,8 @@ CSlopeParamsDlg::CSlopeParamsDlg(CZorvView* pView, QWidget* parent)
     m_pCheck = new QCheckBox(LoadText(IDS_SLOPE_SHOW), this);
     m_pCheck->setObjectName(QStringLiteral("1053"));
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(LoadText(IDS_OK), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(LoadText(IDS_CANCEL), QDialogButtonBox::RejectRole);
+    buttons->addButton(LoadText(IDS_SLOPE_OK), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadText(IDS_SLOPE_CANCEL), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSlopeParamsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSlopeParamsDlg::reject);
 
@@ -64,7 +51,7 @@ bool CSlopeParamsDlg::DoDataExchange(bool bToFields)
     bool ok = false;
     const int n = m_pEdit->text().trimmed().toInt(&ok);
     if (!ok || n < kMinHalfInterval || n > kMaxHalfInterval) {
-        AfxMessageBox(LoadText(IDS_ENTER_INTEGER_RANGE)
+        AfxMessageBox(LoadText(IDS_SLOPE_ENTER_INTEGER_RANGE)
                           .arg(QString::number(kMinHalfInterval), QString::number(kMaxHalfInterval)),
                       MB_OK | MB_ICONEXCLAMATION);
         m_pEdit->setFocus();

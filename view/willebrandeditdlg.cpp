@@ -14,22 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace zorv {
-namespace {
-
-enum : int {
-    IDS_EDIT_TITLE = 22225,
-    IDS_USE_FOR_CALIBRATION = 22226,
-    IDS_PERCENTAGE_LABEL = 22227,
-    IDS_LABEL_COMMENT = 32925,
-    IDS_OK = 22228,
-    IDS_PERCENTAGE_RANGE = 32883,
-    IDS_ERROR = 33025,
-};
-
-} // namespace
-
 CWillebrandEditDlg::CWillebrandEditDlg(QWidget* parent, int nPercentage, const QString& comment)
     : QDialog(parent), m_strComment(comment)
 {
@@ -49,10 +34,10 @@ CWillebrandEditDlg::CWillebrandEditDlg(QWidget* parent, int nPercentage, const Q
     grid->addWidget(m_pUse, 0, 0, 1, 2);
     grid->addWidget(m_pPercentage, 1, 0);
     grid->addWidget(new QLabel(LoadText(IDS_PERCENTAGE_LABEL), this), 1, 1);
-    grid->addWidget(new QLabel(LoadText(IDS_LABEL_COMMENT), this), 2, 0, 1, 2);
+    grid->addWidget(new QLabel(LoadText(IDS_EDIT_COMMENT), this), 2, 0, 1, 2);
     grid->addWidget(m_pComment, 3, 0, 1, 2);
 
-    const OkCancelButtons buttons = MakeOkCancelButtons(this, LoadText(IDS_OK));
+    const OkCancelButtons buttons = MakeOkCancelButtons(this, LoadText(IDS_EDIT_OK));
     connect(buttons.pOk, &QPushButton::clicked, this, &CWillebrandEditDlg::accept);
     connect(buttons.pCancel, &QPushButton::clicked, this, &CWillebrandEditDlg::reject);
     auto* layout = new QVBoxLayout(this);

@@ -17,11 +17,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_MAX_SLOPE = 32909,
-    IDS_FACTOR_AXIS = 33006,
-};
-
 // The axes' three decades: percentages 1 to 1000, slopes 10 to 10000.
 constexpr double kDecades = 3.0;
 constexpr int kFactorFontPixels = 20;
@@ -217,7 +212,7 @@ CalibrationPlotLayout LayoutCalibrationPlot(const QRect& rect, const QFontMetric
     auto X = [&](double decades) { return TruncToInt(x0 + decades / kDecades * W); };
     auto Y = [&](double decades) { return TruncToInt(y0 + H - decades / kDecades * H); };
 
-    out.labels.push_back({QPoint(left, top), LoadText(IDS_MAX_SLOPE)});
+    out.labels.push_back({QPoint(left, top), LoadText(IDS_WILLEBRAND_MAX_SLOPE)});
     const QString axis = LoadText(IDS_FACTOR_AXIS);
     out.labels.push_back({QPoint(right - fm.horizontalAdvance(axis), bottom - fm.height()), axis});
 

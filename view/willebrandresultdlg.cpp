@@ -23,23 +23,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_TITLE = 20061, // "von Willebrand factor"
-    IDS_NAME = 32924,
-    IDS_DATE = 22501,
-    IDS_MAX_SLOPE = 22502,
-    IDS_PRINT = 21714,
-    IDS_RETURN = 21704,
-    IDS_NO_SELECTION = 32903,
-    IDS_NOT_ENOUGH = 32904,
-    IDS_NOT_ENOUGH_TODAY = 32905,
-    IDS_USE_OTHER_DAY = 32906,
-    IDS_RECORD_TODAY = 32907,
-    IDS_SELECTION_GONE = 32908,
-    IDS_ERROR = 33025,
-    IDS_MESSAGE = 57355,
-};
-
 // The plot area: the dialog's plot in its whole rectangle.
 class CPlotArea : public QWidget {
 public:
@@ -88,15 +71,15 @@ CWillebrandResultDlg::CWillebrandResultDlg(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QString::number(IDD));
     setModal(false);
-    setWindowTitle(LoadText(IDS_TITLE));
+    setWindowTitle(LoadText(IDS_CH_WILLEBRAND));
 
     m_pName = MakeEdit(IDC_NAME, this);
     m_pDate = MakeEdit(IDC_DATE, this);
     m_pSlope = MakeEdit(IDC_SLOPE, this);
     m_pFactor = MakeEdit(IDC_FACTOR, this);
-    auto* pSlopeLabel = new QLabel(LoadText(IDS_MAX_SLOPE), this);
+    auto* pSlopeLabel = new QLabel(LoadText(IDS_RESULT_MAX_SLOPE), this);
     pSlopeLabel->setObjectName(QString::number(IDC_SLOPE_LABEL));
-    m_pFactorLabel = new QLabel(LoadText(IDS_TITLE), this);
+    m_pFactorLabel = new QLabel(LoadText(IDS_CH_WILLEBRAND), this);
     m_pFactorLabel->setObjectName(QString::number(IDC_FACTOR_LABEL));
     m_pFactorLabel->setFont(WillebrandFactorFont(font()));
     m_pPlot = new CPlotArea(*this, this);
@@ -105,7 +88,7 @@ CWillebrandResultDlg::CWillebrandResultDlg(QWidget* pParent) : QDialog(pParent)
     m_pPrint = new QPushButton(LoadText(IDS_PRINT), this);
     m_pPrint->setObjectName(QString::number(IDC_PRINT));
     m_pPrint->setAutoDefault(false);
-    auto* pReturn = new QPushButton(LoadText(IDS_RETURN), this);
+    auto* pReturn = new QPushButton(LoadText(IDS_PROC_CANCEL), this);
     pReturn->setObjectName(QStringLiteral("IDOK"));
     pReturn->setDefault(true);
     connect(m_pPrint, &QPushButton::clicked, this, [this] {

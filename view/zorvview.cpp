@@ -27,10 +27,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_PANE_FAILED = 21306,
-};
-
 constexpr double kMinListShare = 0.05;
 constexpr double kMaxListShare = 0.95;
 

@@ -24,12 +24,6 @@
 #include <mutex>
 
 namespace zorv {
-namespace {
-
-constexpr int IDS_WRITE_FAILED = 22302;
-
-} // namespace
-
 void CZorvView::RegisterOutputCommands()
 {
     const QPointer<CZorvView> self(this);

@@ -28,14 +28,6 @@
 namespace zorv {
 namespace {
 
-enum : int {
-    IDS_DELETE_CHECKED = 32914,
-    IDS_CALIBRATION_USED = 32902,
-    IDS_CALIBRATION_NOT_USED = 32915,
-    IDS_NOT_OLD_FORMAT = 32930,
-    IDS_OLD_RECORDS_UNREAD = 22231,
-};
-
 // A record of type 0 from one record of an old-format file: its texts,
 // time, channel and two curves, shown at a point a second, with levels that
 // leave the curves as they are.
@@ -196,7 +188,7 @@ void CZorvView::OnEditRecord()
         if (dlg.DoModal() == QDialog::Accepted) {
             const int p = dlg.GetPercentage();
             const bool bUsed = dlg.m_bUseForCalibration != 0;
-            const QString format = LoadText(bUsed ? IDS_CALIBRATION_USED : IDS_CALIBRATION_NOT_USED);
+            const QString format = LoadText(bUsed ? IDS_CALIBRATION_NAME : IDS_CALIBRATION_NOT_USED);
             std::lock_guard<std::recursive_mutex> lock(g_csRecords);
             if (CListDataItem* r = pList->GetAt(row)) {
                 r->m_strName = QString::asprintf(format.toUtf8().constData(), p);

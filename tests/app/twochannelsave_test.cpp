@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kStepMs = 100;
 constexpr int kRecordLen = 20;
-constexpr int IDS_RECORD_NOT_WRITTEN = 21010;
 
 // Clicks OK of every message box that stands as the active modal widget on
 // two polls in a row: by the second one the events posted before it came up

@@ -127,8 +127,8 @@ RecordSaveAnswer Answer(int nResult, const QString& name = QStringLiteral("Donor
     a.strComment = QStringLiteral("morning");
     a.strConcentration = QStringLiteral("5.00");
     a.fConcentration = 5.0f;
-    a.strInducer = LoadText(32933);
-    a.strUnit = LoadText(32942);
+    a.strInducer = LoadText(IDS_INDUCER_FIRST);
+    a.strUnit = LoadText(IDS_UNIT_FIRST + 1);
     return a;
 }
 
@@ -399,7 +399,7 @@ TEST_F(CuvetteController, LevelAboveTheWaterClosesOnceWithoutARecord)
             c->Discard();
             continue;
         }
-        ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_ABOVE_100}));
+        ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_ABOVE_100}));
         EXPECT_EQ(prompt.Shown()[0].text.left(48), "The initial light transmission is greater than 1");
         EXPECT_TRUE(prompt.Shown()[0].text.contains("100% \nMake sure"));
         EXPECT_TRUE(prompt.Shown()[0].text.contains("into the channel 3 or"));
@@ -446,7 +446,7 @@ TEST_F(CuvetteController, UnpluggedDeviceStopsOnceAndTheRecordKeepsItsPoints)
     const int nAtUnplug = (6 + 51) * 4;
     ASSERT_TRUE(view.bDlgOpen);
     EXPECT_EQ(c->GetPointsAtStop(), nAtUnplug);
-    ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
     EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
     EXPECT_TRUE(IsChannelWindowRecording(kChannel));
     Tick(10);
@@ -539,7 +539,7 @@ TEST_F(CuvetteController, UncalibratedChannelOffersTheCalibrationThenStartOrClos
         prompt.Clear();
         engine.log.clear();
         Make();
-        EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_NOT_CALIBRATED}));
+        EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_NOT_CALIBRATED}));
         EXPECT_EQ(view.button, "Calibration");
         EXPECT_EQ(view.nCalibrations, 1);
         EXPECT_FALSE(c->IsRecording());

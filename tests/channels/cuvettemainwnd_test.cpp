@@ -354,7 +354,7 @@ TEST_F(ChannelWindowRoad, UnplugAfterTheCheckPointStopsAndKeepsThePoints)
     ASSERT_TRUE(RunUntil([&] { return Wnd()->Controller().GetElapsedSeconds() >= 5; }));
     sim.Unplug(path);
     ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
-    ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
     EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
     EXPECT_FALSE(SaveDlg()->findChild<QPushButton*>("1001")->isEnabled());
     const int nAtStop = Wnd()->Controller().GetPointsAtStop();
@@ -385,7 +385,7 @@ TEST_F(ChannelWindowRoad, UnplugWhileStirringLeavesTheSaveDialogInFrontOfTheWind
     ASSERT_TRUE(RunUntil([&] { return e->GetPointCount(kChannel) >= 8; }));
     sim.Unplug(path);
     ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
-    EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(SaveDlg()->isVisible());
     EXPECT_EQ(SaveDlg()->windowHandle()->transientParent(), w->windowHandle());
@@ -421,7 +421,7 @@ TEST_F(ChannelWindowRoad, SaveAnsweredAsTheDeviceGoesClosesTheWindowOnlyAfterThe
     modal.m_fnWhileUp = [&] { bClosedInTheLoop = seq.GetChannelWnd(kChannel) == nullptr && !w.isNull(); };
     w->OnTimer();
     EXPECT_EQ(modal.m_nLoops, 1);
-    EXPECT_EQ(modal.ShownIds(), (std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND}));
+    EXPECT_EQ(modal.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
     EXPECT_TRUE(bClosedInTheLoop);
     // The tick has returned into the window, which is still there, hidden.
     ASSERT_FALSE(w.isNull());

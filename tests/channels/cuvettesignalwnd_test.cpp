@@ -181,9 +181,9 @@ TEST(SignalPane, StatusTextsOfTheChannel)
         int label;
     };
     const Case cases[] = {
-        {37 << 1, 8, 1, "37", "800", CCuvetteSignalWnd::IDS_STIRRING_ON},
-        {43 << 1, 12, 0, ">42", "1200", CCuvetteSignalWnd::IDS_STIRRING_OFF},
-        {24 << 1, 0, 0, "<25", "0", CCuvetteSignalWnd::IDS_STIRRING_OFF},
+        {37 << 1, 8, 1, "37", "800", IDS_STIRRING_ON},
+        {43 << 1, 12, 0, ">42", "1200", IDS_STIRRING_OFF},
+        {24 << 1, 0, 0, "<25", "0", IDS_STIRRING_OFF},
     };
     for (bool russian : {false, true}) {
         SetTextLanguageRussian(russian);
@@ -204,7 +204,7 @@ TEST(SignalPane, StatusTextsOfTheChannel)
         }
     }
     SetTextLanguageRussian(false);
-    EXPECT_EQ(LoadText(CCuvetteSignalWnd::IDS_STIRRING_ON, true), "Перемешивание включено");
+    EXPECT_EQ(LoadText(IDS_STIRRING_ON, true), "Перемешивание включено");
 }
 
 std::vector<SignalAxisParams> g_axes;

@@ -92,7 +92,7 @@ TEST(CuvetteToolBar, ControlsTextsAndIndicatorsInBothLanguages)
         EXPECT_EQ(bar.GetStirringLabel()->geometry(), Edges(340, 0, 530, 20));
 
         SignalStatusTexts texts{QStringLiteral("00:05:07"), QStringLiteral("31"), QStringLiteral("800"),
-                                LoadText(33016)};
+                                LoadText(IDS_STIRRING_ON)};
         bar.ShowStatusTexts(texts);
         EXPECT_EQ(bar.GetMeasuringTime()->text(), "00:05:07");
         EXPECT_EQ(t->text(), "31");
@@ -238,7 +238,7 @@ TEST_F(CuvetteWindow, DiscardingARecordingWithPointsIsAskedFirst)
     auto discardQuestions = [&] {
         int n = 0;
         for (const ShownMessage& m : prompt.Shown()) {
-            if (m.nTextId != CSaveAnswerDlg::IDS_DISCARD_RECORDING)
+            if (m.nTextId != IDS_DISCARD_RECORDING)
                 continue;
             ++n;
             EXPECT_EQ(m.text, question);
@@ -351,7 +351,7 @@ TEST_F(CuvetteWindow, DiscardingARecordingWithPointsIsAskedFirst)
     CEngineTestAccess::Running(*e, kChannel)->Reset();
     w->OnTimer();
     CEngineTestAccess::Running(*e, kChannel)->Set();
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{CCuvetteController::IDS_DEVICE_NOT_FOUND});
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{IDS_DEVICE_NOT_FOUND});
     w->EndForClosing();
     QCoreApplication::processEvents();
     EXPECT_TRUE(closedOnce());

@@ -95,7 +95,7 @@ TEST(ProcedureRun, TheProgramsEndCancelsTheOpenBoxAndJoins)
     }));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(RunEventsUntil([&] { return (box = window.findChild<QMessageBox*>()) != nullptr; }));
-    EXPECT_EQ(box->windowTitle(), LoadText(33000).replace("%d", "1"));
+    EXPECT_EQ(box->windowTitle(), LoadText(IDS_CHANNEL_CAPTION).replace("%d", "1"));
     EndProcedureRuns();
     EXPECT_FALSE(run.IsRunning());
     EXPECT_EQ(nAnswer, IDCANCEL);

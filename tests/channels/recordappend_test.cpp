@@ -53,7 +53,7 @@ TEST(RecordAppend, ARefusedRecordIsReportedWithItsFileAndGoesWithTheNextOne)
     EXPECT_EQ(shown[0].nTextId, 21010);
     EXPECT_EQ(shown[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_TRUE(shown[0].text.contains(QDir::toNativeSeparators(path)));
-    EXPECT_TRUE(shown[0].text.contains(LoadText(21011)));
+    EXPECT_TRUE(shown[0].text.contains(LoadText(IDS_REASON_DISK_FULL)));
     EXPECT_EQ(prompt.lockFree, std::vector<bool>{true});
     EXPECT_TRUE(doc.GetRecords()->IsModified());
 

@@ -115,11 +115,11 @@ TEST(RecordSaveDlg, SaveRefusesAMissingNameOrANumberThatIsNone)
         int message;
     };
     const Case cases[] = {
-        {"", "", CRecordSaveDlg::IDS_ENTER_NUMBER},
-        {"P1", "", CRecordSaveDlg::IDS_ENTER_NUMBER},
-        {"P1", "-1", CRecordSaveDlg::IDS_ENTER_NUMBER},
-        {"P1", "5 uM", CRecordSaveDlg::IDS_ENTER_NUMBER},
-        {"", "5", CRecordSaveDlg::IDS_ENTER_NAME},
+        {"", "", IDS_ENTER_NUMBER},
+        {"P1", "", IDS_ENTER_NUMBER},
+        {"P1", "-1", IDS_ENTER_NUMBER},
+        {"P1", "5 uM", IDS_ENTER_NUMBER},
+        {"", "5", IDS_ENTER_NAME},
     };
     for (const Case& c : cases) {
         SaveFixture f;
@@ -294,9 +294,9 @@ TEST(RecordSaveDlg, CancelOfARecordingWithPointsIsAskedFirst)
             continue;
         }
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].nTextId, CSaveAnswerDlg::IDS_DISCARD_RECORDING);
+        EXPECT_EQ(shown[0].nTextId, IDS_DISCARD_RECORDING);
         EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-        EXPECT_EQ(shown[0].text, LoadText(CSaveAnswerDlg::IDS_DISCARD_RECORDING));
+        EXPECT_EQ(shown[0].text, LoadText(IDS_DISCARD_RECORDING));
         if (c.bCancelled)
             continue;
         // No: the entries stay, and the dialog still gives its one answer.
@@ -367,7 +367,7 @@ TEST(RecordSaveAnswer, FillsTheBlockAndTheHistories)
         a.strName = russian ? "Петров" : "Smith";
         a.strComment = "";
         a.fConcentration = 2.5f;
-        a.strInducer = LoadText(CRecordSaveDlg::IDS_INDUCER_FIRST + 2); // "ARA" / "Арахид.к-та"
+        a.strInducer = LoadText(IDS_INDUCER_FIRST + 2); // "ARA" / "Арахид.к-та"
         a.strUnit = russian ? "мкМ" : "uM";
 
         CListDataItem item;

@@ -99,11 +99,11 @@ protected:
     void ToStillWait()
     {
         QMessageBox* box = NextBox();
-        ExpectBox(box, LoadText(33028));
+        ExpectBox(box, LoadText(IDS_SHAPE_INSERT_PRP));
         Click(box, QMessageBox::Ok);
         QPointer<CWaitDlg> wait = NextWait();
         ASSERT_NE(wait, nullptr);
-        EXPECT_EQ(wait->GetText(), LoadText(33029));
+        EXPECT_EQ(wait->GetText(), LoadText(IDS_SHAPE_STIRRER_ON));
         const int64_t from = clock.NowMs();
         ASSERT_TRUE(RunUntil([&] { return !wait || !wait->isVisible(); }));
         EXPECT_NEAR(clock.NowMs() - from, 50000, kStepMs);
@@ -124,7 +124,7 @@ TEST_F(ShapeRun, StirredThenStillGivesTheShapeFactorAndARecord)
     ToStillWait();
     QPointer<CWaitDlg> wait = NextWait();
     ASSERT_NE(wait, nullptr);
-    EXPECT_EQ(wait->GetText(), LoadText(33018));
+    EXPECT_EQ(wait->GetText(), LoadText(IDS_SHAPE_STIRRER_OFF));
     ASSERT_TRUE(RunUntil([&] { return !wait || !wait->isVisible(); }));
 
     QMessageBox* box = NextBox();
@@ -243,7 +243,7 @@ TEST_F(ShapeRun, CancelAtEachStepAndTooFewPoints)
             } else if (c.nStep == 3) {
                 ASSERT_TRUE(RunUntil([&] { return !wait || !wait->isVisible(); }));
                 QMessageBox* error = NextBox();
-                ExpectBox(error, LoadText(33030));
+                ExpectBox(error, LoadText(IDS_SHAPE_ERROR));
                 Click(error, QMessageBox::Ok);
             } else {
                 ASSERT_TRUE(RunUntil([&] { return !wait || !wait->isVisible(); }));
@@ -288,7 +288,7 @@ TEST_F(ShapeRun, AnUncalibratedChannelIsRefusedWithoutTouchingTheStirrer)
     ASSERT_TRUE(evaluator.Start(CChannelClaim(occupancy, kChannel, ChannelUse::ShapeFactor),
                                 {e.get(), &settings, &second, {}, {}}));
     QMessageBox* box = NextBox();
-    ExpectBox(box, LoadText(33001));
+    ExpectBox(box, LoadText(IDS_MUST_CALIBRATE));
     Click(box, QMessageBox::Ok);
     ASSERT_TRUE(Ended());
     EXPECT_TRUE(Commands().empty());

@@ -86,7 +86,7 @@ TEST_F(WillebrandRoad, CalibrationCurveFromThePromptThroughItsLengthToNextRecord
     QTest::keyClick(percentage, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(CalSaveDlg(), dlg);
-    EXPECT_EQ(prompt.ShownIds().back(), int(CSaveAnswerDlg::IDS_DISCARD_RECORDING));
+    EXPECT_EQ(prompt.ShownIds().back(), int(IDS_DISCARD_RECORDING));
     EXPECT_TRUE(c.IsRecording());
 
     const int nAtStop = c.GetPointsAtStop();
@@ -127,7 +127,7 @@ TEST_F(WillebrandRoad, CalibrationCurveFromThePromptThroughItsLengthToNextRecord
     EXPECT_EQ(dynamic_cast<CWillebrandCurveRcrdWnd*>(next)->GetSaveDlg()->m_strInfo,
               "At least 1 calibration record is required.");
     ASSERT_TRUE(RunUntil([&] { return GuideBox() != nullptr; }));
-    EXPECT_EQ(GuideBox()->text(), LoadText(32898));
+    EXPECT_EQ(GuideBox()->text(), LoadText(IDS_INSERT_SUSPENSION));
     SavePictures(QStringLiteral("willebrand_prompt"));
     const size_t nAfter = Commands().size();
     Click(GuideBox(), QMessageBox::Cancel);
@@ -165,7 +165,7 @@ TEST_F(WillebrandRoad, TestCurveStirsAt800AndSendsTheReportedSpeedBack)
     dlg->findChild<QPushButton*>("1000")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(TestSaveDlg(), dlg);
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{CSaveAnswerDlg::IDS_DISCARD_RECORDING});
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{IDS_DISCARD_RECORDING});
     dlg->findChild<QComboBox*>("1097")->setEditText(QStringLiteral("Patient 3"));
     dlg->findChild<QComboBox*>("1100")->setEditText(QStringLiteral("1,2"));
     dlg->findChild<QPushButton*>("1002")->click();
@@ -240,7 +240,7 @@ TEST_F(WillebrandRoad, AnUncalibratedChannelSaysSoAndCloses)
     QMessageBox* box = VisibleDialog<QMessageBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Must be calibrated by water");
-    EXPECT_EQ(box->windowTitle(), LoadText(57344));
+    EXPECT_EQ(box->windowTitle(), LoadText(IDS_APP_TITLE));
     Click(box, QMessageBox::Ok);
     ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
     EXPECT_TRUE(occupancy.IsFree(kChannel));

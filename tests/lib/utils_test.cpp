@@ -139,10 +139,10 @@ TEST(SetUILanguage, SelectsTheTextTable)
     const std::string point = std::localeconv()->decimal_point;
     SetUILanguage(LANG_RUSSIAN, SUBLANG_NEUTRAL);
     EXPECT_TRUE(IsTextLanguageRussian());
-    EXPECT_EQ(LoadText(147), QStringLiteral("Добавьте комментарий к данным"));
+    EXPECT_EQ(LoadText(IDS_ADD_COMMENT), QStringLiteral("Добавьте комментарий к данным"));
     SetUILanguage(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     EXPECT_FALSE(IsTextLanguageRussian());
-    EXPECT_EQ(LoadText(147), QStringLiteral("Add comment"));
+    EXPECT_EQ(LoadText(IDS_ADD_COMMENT), QStringLiteral("Add comment"));
     // The C library's locale is left alone.
     EXPECT_EQ(std::string(std::localeconv()->decimal_point), point);
     QLocale::setDefault(before);

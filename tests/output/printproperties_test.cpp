@@ -426,8 +426,8 @@ TEST_F(PrintPropertiesTest, TextsInBothLanguages)
                   russian ? QStringLiteral("Печатать только текст") : QStringLiteral("Print text only "));
     }
     SetTextLanguageRussian(before);
-    EXPECT_EQ(LoadText(32853, true), QStringLiteral("Ячейка\t&&K"));
-    EXPECT_EQ(LoadText(32850, false), QStringLiteral("Name \t&&N"));
+    EXPECT_EQ(LoadText(IDS_MACRO_CHANNEL, true), QStringLiteral("Ячейка\t&&K"));
+    EXPECT_EQ(LoadText(IDS_MACRO_NAME, false), QStringLiteral("Name \t&&N"));
 }
 
 } // namespace

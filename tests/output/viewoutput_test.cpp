@@ -105,7 +105,7 @@ TEST(ViewOutput, SelectedRecordsPrintToPdfWithTheirSubtitlesAndMaxima)
             for (int row : {0, 2})
                 for (const bool bLight : {true, false})
                     EXPECT_EQ(text.count(ExpectedMaxima(*host.List().GetAt(row), bLight)), 1) << row << bLight;
-            EXPECT_EQ(text.count(LoadText(57353)) + text.count(LoadText(57354)) - 4, l.nCaptions);
+            EXPECT_EQ(text.count(LoadText(IDS_LIGHT_TRANSMISSION)) + text.count(LoadText(IDS_MEAN_RADIUS)) - 4, l.nCaptions);
             const std::vector<QImage> pages = RenderPdf(bytes, 100);
             ASSERT_EQ(pages.size(), 1u);
             SaveForReview(pages[0], QString("print_%1_%2").arg(l.name, bRussian ? "ru" : "en"));

@@ -156,7 +156,7 @@ TEST_F(Document, AppendToAVanishedFileReturnsTheMessageInsteadOfShowingIt)
     // The caller holds the record lock: it shows the message after releasing it.
     EXPECT_EQ(doc.AppendLastRecord(), 21010);
     EXPECT_TRUE(prompt.Shown().empty());
-    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(21014)));
+    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(IDS_REASON_FILE_GONE)));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
 }
@@ -301,7 +301,7 @@ TEST_F(Document, FailedOpenKeepsThePreviousDocument)
     }
     // The question has a caption of its own.
     ASSERT_FALSE(prompt.captions.empty());
-    EXPECT_EQ(prompt.captions[0], (std::pair<int, QString>{32910, LoadText(33024)}));
+    EXPECT_EQ(prompt.captions[0], (std::pair<int, QString>{32910, LoadText(IDS_QUESTION)}));
     EXPECT_EQ(prompt.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(ReadAll(path), before);
     ASSERT_TRUE(doc.Save());
@@ -335,7 +335,7 @@ TEST_F(Document, DamagedFileOpensWithWhatCanBeReadAndIsNeverWritten)
         EXPECT_TRUE(doc.IsDamaged());
         EXPECT_TRUE(doc.IsOpenFlagSet());
         ASSERT_EQ(prompt.ShownIds(), std::vector<int>{21000});
-        EXPECT_EQ(prompt.Shown()[0].text, LoadText(21000).replace("%d", QString::number(c.nRead)));
+        EXPECT_EQ(prompt.Shown()[0].text, LoadText(IDS_FILE_DAMAGED).replace("%d", QString::number(c.nRead)));
         ASSERT_EQ(doc.GetRecords()->m_arrListData.size(), c.nRead);
         for (size_t k = 0; k < c.nRead; ++k)
             EXPECT_EQ(ExpectedRecordBytes(doc.GetRecords()->m_arrListData[k]), ExpectedRecordBytes(three[k]));
@@ -410,7 +410,7 @@ TEST_F(Document, RecordsRefusedByAFullDiskGoIntoTheFileFirstOnceItHasRoom)
         EXPECT_EQ(list.m_bModified, 0);
         const QString text = doc.AppendMessage(21010);
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
-        EXPECT_TRUE(text.contains(LoadText(21011))) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadText(IDS_REASON_DISK_FULL))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(": %1.").arg(n))) << text.toStdString();
     }
     EXPECT_GT(disk.refused, 0);
@@ -493,7 +493,7 @@ TEST_F(Document, ARefusedAppendSaysWhyInBothLanguagesAndLeavesTheFileAsItWas)
             SetTextLanguageRussian(bRussian);
             const QString text = doc.AppendMessage(21010);
             SetTextLanguageRussian(false);
-            EXPECT_TRUE(text.startsWith(LoadText(21010, bRussian).section('\n', 0, 0))) << text.toStdString();
+            EXPECT_TRUE(text.startsWith(LoadText(IDS_RECORD_NOT_WRITTEN, bRussian).section('\n', 0, 0))) << text.toStdString();
             EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path)));
             const QString reason = c.nReason ? LoadText(c.nReason, bRussian) : qt_error_string(c.nError);
             EXPECT_FALSE(reason.isEmpty());
@@ -518,7 +518,7 @@ TEST_F(Document, AReadOnlyFileKeepsItsRecordsInTheListUntilItCanBeWritten)
         disk.emplace().openError = EACCES;
     doc.GetRecords()->Add(Named(0, "kept"));
     ASSERT_EQ(doc.AppendLastRecord(), 21010);
-    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(21013)));
+    EXPECT_TRUE(doc.AppendMessage(21010).contains(LoadText(IDS_REASON_NO_PERMISSION)));
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_TRUE(doc.GetRecords()->IsModified());
 

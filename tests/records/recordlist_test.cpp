@@ -158,7 +158,7 @@ TEST(RecordList, WrongMagicShowsTheMessageAndReadsNothing)
         EXPECT_EQ(list.m_arrListData.size(), 1u);
         EXPECT_EQ(list.m_nCurrent, 0);
     }
-    EXPECT_EQ(LoadText(33022, false), QStringLiteral("Invalid file format. \n Try to import this file."));
+    EXPECT_EQ(LoadText(IDS_INVALID_FILE_FORMAT, false), QStringLiteral("Invalid file format. \n Try to import this file."));
 }
 
 // The walker that appends use to find the end of the counted records.

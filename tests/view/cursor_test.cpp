@@ -163,7 +163,7 @@ TEST_F(CursorTest, PopupRowsInSelectionOrderAndItsSize)
     CAdditionalInfoWnd* popup = w->GetInfoWnd();
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(popup->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-    EXPECT_EQ(popup->windowTitle(), LoadText(33034));
+    EXPECT_EQ(popup->windowTitle(), LoadText(IDS_ADDITIONAL_INFO));
     EXPECT_TRUE(popup->isHidden()); // until a cursor is placed
 
     Draw(400);
