@@ -123,6 +123,7 @@ public:
         bool bRawDisplay = false;
         bool bUnsmoothed = false;
         bool bMerged = false;
+        bool bVector = false;
         CRectL rect;
         double dLower = 0, dUpper = 0;
         int nSpan = 0;

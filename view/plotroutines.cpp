@@ -379,9 +379,14 @@ public:
         m_nTurns = 0;
         m_lo = INT_MAX;
         m_hi = INT_MIN;
+        m_allLo = INT_MAX;
+        m_allHi = INT_MIN;
     }
     void Add(int y)
     {
+        m_allLo = std::min(m_allLo, y);
+        m_allHi = std::max(m_allHi, y);
+        m_last = y;
         if (m_nPoints < 2)
             m_first[m_nPoints] = y;
         ++m_nPoints;
@@ -415,11 +420,15 @@ public:
         }
         int t0 = m_tail[0], t1 = m_tail[1], t2 = m_tail[2];
         int lo = m_lo, hi = m_hi, nTurns = m_nTurns, nPoints = m_nPoints;
+        int allLo = m_allLo, allHi = m_allHi, last = m_last;
         for (; k < kEnd; ++k) {
             if (!std::isfinite(yy[k]))
                 break;
             const int y = TruncToInt(yy[k]);
             ++nPoints;
+            allLo = std::min(allLo, y);
+            allHi = std::max(allHi, y);
+            last = y;
             const bool bSame = t2 == y;
             const bool bOn = (t2 > t1) == (y > t2);
             const bool bTurn = !bSame && !bOn;
@@ -435,9 +444,34 @@ public:
         m_tail[2] = t2;
         m_lo = lo;
         m_hi = hi;
+        m_allLo = allLo;
+        m_allHi = allHi;
+        m_last = last;
         m_nTurns = nTurns;
         m_nPoints = nPoints;
         return k;
+    }
+    // Appends the column's vertices for a vector device, which strokes a
+    // path as the union of its lines: the lines of a column all lie on its x,
+    // so their union is the span from its lowest to its highest point, and
+    // the first and the last point, where the lines from and to the next
+    // columns meet it, are all that must stay of the rest.
+    template <class Put>
+    void FinishVector(Put put) const
+    {
+        if (m_nPoints == 0)
+            return;
+        const int x = m_x, f = m_first[0], l = m_last, lo = m_allLo, hi = m_allHi;
+        // Down first where that saves a point, else up first.
+        const bool bHighFirst = f == hi || l == lo;
+        const int e1 = bHighFirst ? hi : lo, e2 = bHighFirst ? lo : hi;
+        int prev = f;
+        put(QPoint(x, f));
+        for (const int y : {e1, e2, l})
+            if (y != prev) {
+                put(QPoint(x, y));
+                prev = y;
+            }
     }
     // Appends the column's vertices.
     template <class Put>
@@ -517,11 +551,15 @@ private:
     int m_head[4] = {};
     int m_tail[3] = {};
     int m_lo = INT_MAX, m_hi = INT_MIN; // of the turning points 1 .. m_nTurns - 2
+    int m_allLo = INT_MAX, m_allHi = INT_MIN; // of every point
+    int m_last = 0;
 };
 
 } // namespace
 
-void MergePixelColumns(std::vector<QPoint>& poly)
+namespace {
+
+void MergeColumns(std::vector<QPoint>& poly, bool bVector)
 {
     const size_t n = poly.size();
     size_t out = 0, i = 0;
@@ -533,12 +571,19 @@ void MergePixelColumns(std::vector<QPoint>& poly)
         column.Start(poly[i].x());
         for (; i < n && poly[i].x() == column.X(); ++i)
             column.Add(poly[i].y());
-        column.Finish(put);
+        if (bVector)
+            column.FinishVector(put);
+        else
+            column.Finish(put);
     }
     poly.resize(out);
 }
 
-CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values)
+} // namespace
+
+void MergePixelColumns(std::vector<QPoint>& poly) { MergeColumns(poly, false); }
+
+CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values, bool bVector)
 {
     const int nKind = p.nCurveKind;
     if (p.nPoints <= 0 || !values || !(IsLightKind(nKind) || IsRadiusKind(nKind)))
@@ -547,7 +592,7 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
         // The ordinals stand on points of the unmerged curve.
         CurveVertices v = ValueVertices(p, values);
         for (auto& poly : v.polylines)
-            MergePixelColumns(poly);
+            MergeColumns(poly, bVector);
         return v;
     }
     const CurveScale scale = CurveScaleOf(p);
@@ -559,9 +604,15 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
     std::vector<QPoint>* poly = nullptr; // the open polyline
     CColumnMerger column;
     auto put = [&](QPoint pt) { poly->push_back(pt); };
+    auto finish = [&] {
+        if (bVector)
+            column.FinishVector(put);
+        else
+            column.Finish(put);
+    };
     auto close = [&] {
         if (poly && !column.IsEmpty())
-            column.Finish(put);
+            finish();
         poly = nullptr;
     };
     // The columns' first points: x is monotonic in the point, so a column
@@ -601,7 +652,7 @@ CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values
             const int j = j0 + k;
             if (j == nNext) {
                 if (poly)
-                    column.Finish(put);
+                    finish();
                 column.Start(xNext);
                 x = xNext;
                 nextColumn(j, x);

@@ -118,8 +118,10 @@ CurveVertices RawCurveVertices(const CurveDrawParams& p);
 // computed again.
 CurveVertices ValueVertices(const CurveDrawParams& p, const double* values);
 // ValueVertices with each polyline through MergePixelColumns, built column
-// by column without the unmerged vertices.
-CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values);
+// by column without the unmerged vertices. For a vector device (bVector),
+// which strokes a path as the union of its lines, a column keeps only its
+// first and last point and its extremes between them.
+CurveVertices MergedValueVertices(const CurveDrawParams& p, const double* values, bool bVector = false);
 // The raw display from the points that RawSamplesToPoints made of p's samples.
 CurveVertices RawPointVertices(const CurveDrawParams& p, const double* light, const double* radius, int nRawPoints);
 

@@ -97,6 +97,17 @@ double MergeColumnWidth(const QPainter& dc)
     return std::max(1.0, d->logicalDpiX() / 600.0);
 }
 
+// PDF, printers and SVG stroke each path as the union of its lines, where
+// raster painting sets pixels line by line.
+bool IsVectorDevice(const QPainter& dc)
+{
+    const QPaintDevice* d = dc.device();
+    const QPaintEngine* e = dc.paintEngine();
+    if (!d || !e)
+        return false;
+    return d->devType() == QInternal::Printer || e->type() == QPaintEngine::Pdf || e->type() == QPaintEngine::SVG;
+}
+
 // The rectangle in which a curve's vertices are built: on a grid of dColumn
 // device units square, in grid units from 0.
 CRectL ColumnRect(const CRectL& R, double dColumn)
@@ -343,6 +354,7 @@ struct RecordCurve {
     CRecordCurveCache::VertexKey key;
     double dColumn = 0;
     bool bMerge = false;
+    bool bVector = false; // merged for a device that strokes paths whole
     bool bWhole = false;
 };
 
@@ -396,6 +408,7 @@ bool RecordCurveOf(const QPainter& dc, ListViewItems* pItems, int i, int nGraph,
     // the grid and placed on the device after; what is kept is the grid's.
     out.dColumn = MergeColumnWidth(dc);
     out.bMerge = out.dColumn > 0;
+    out.bVector = out.bMerge && IsVectorDevice(dc);
     out.c = p;
     out.c.rect = ColumnRect(*R, out.dColumn);
     CRecordCurveCache::VertexKey& key = out.key;
@@ -403,6 +416,7 @@ bool RecordCurveOf(const QPainter& dc, ListViewItems* pItems, int i, int nGraph,
     key.nKind = p.nCurveKind;
     key.bUnsmoothed = p.bRaw != 0;
     key.bMerged = out.bMerge;
+    key.bVector = out.bVector;
     key.rect = out.c.rect;
     key.dLower = dLower;
     key.dUpper = dUpper;
@@ -419,7 +433,7 @@ bool RecordCurveOf(const QPainter& dc, ListViewItems* pItems, int i, int nGraph,
 CurveVertices CurveVerticesOf(const RecordCurve& rc, const CRecordCurveCache::Series& s)
 {
     const double* values = IsLightKind(rc.c.nCurveKind) ? s.pLight : s.pRadius;
-    return rc.bMerge ? MergedValueVertices(rc.c, values) : ValueVertices(rc.c, values);
+    return rc.bMerge ? MergedValueVertices(rc.c, values, rc.bVector) : ValueVertices(rc.c, values);
 }
 
 // Below this many points in all, the records are computed one after another:

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -355,6 +357,26 @@ TEST(MergeTest, MergedColumnsCoverTheSamePixels)
 }
 
 
+// What a vector device strokes of polylines whose points run in x: per run
+// of points on one x, that x, the first and last point (where the lines from
+// and to the neighbouring columns meet it) and the span the column covers.
+std::vector<std::array<int, 5>> StrokedColumns(const std::vector<std::vector<QPoint>>& polylines)
+{
+    std::vector<std::array<int, 5>> out;
+    for (const auto& poly : polylines) {
+        for (size_t i = 0, j = 0; i < poly.size(); i = j) {
+            int lo = poly[i].y(), hi = lo;
+            for (j = i; j < poly.size() && poly[j].x() == poly[i].x(); ++j) {
+                lo = std::min(lo, poly[j].y());
+                hi = std::max(hi, poly[j].y());
+            }
+            out.push_back({poly[i].x(), poly[i].y(), poly[j - 1].y(), lo, hi});
+        }
+        out.push_back({INT_MIN, 0, 0, 0, 0}); // where a polyline ends
+    }
+    return out;
+}
+
 // Built column by column, a curve's merged vertices are those of every
 // vertex merged afterwards: with gaps, at column edges, shorter than a
 // column, in every kind and on ranges that clamp its coordinates.
@@ -425,10 +447,25 @@ TEST(MergeTest, MergedValueVerticesAreTheMergedVertices)
         const CurveVertices v = MergedValueVertices(p, c.values.data());
         EXPECT_EQ(v.polylines, expected.polylines) << c.name;
         EXPECT_EQ(v.labels, expected.labels) << c.name;
+
+        // For a vector device the stroke is the union of the lines: each
+        // column keeps where the lines from and to its neighbours meet it and
+        // the span it covers, in at most four vertices.
+        const CurveVertices vector = MergedValueVertices(p, c.values.data(), true);
+        const CurveVertices every = ValueVertices(p, c.values.data());
+        EXPECT_EQ(StrokedColumns(vector.polylines), StrokedColumns(every.polylines)) << c.name;
+        EXPECT_EQ(vector.labels, every.labels) << c.name;
+        for (const auto& poly : vector.polylines)
+            for (size_t i = 0, j = 0; i < poly.size(); i = j) {
+                for (j = i; j < poly.size() && poly[j].x() == poly[i].x();)
+                    ++j;
+                EXPECT_LE(j - i, 4u) << c.name << " x " << poly[i].x();
+            }
     }
     CurveDrawParams p;
     p.nPoints = 10;
     EXPECT_TRUE(MergedValueVertices(p, nullptr).polylines.empty());
+    EXPECT_TRUE(MergedValueVertices(p, nullptr, true).polylines.empty());
 }
 
 } // namespace
