@@ -518,7 +518,7 @@ void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
             CInstrumentSession* pSession = &v->Session();
             s.pHistories = pSession;
             s.pChannelSettings = &pSession->GetChannelSettings();
-            s.pWater = &v->GetWaterCalibration();
+            s.pWater = &pSession->GetWaterCalibration();
             s.fnModel = [pSession] { return pSession->GetModel(); };
             s.fnSerial = [pSession] { return pSession->GetSerial(); };
         }

@@ -12,8 +12,10 @@ int ChannelIndex(int nChannel) { return std::clamp(nChannel, 0, CChannelSettings
 CInstrumentSession::CInstrumentSession(CChannelOccupancy& occupancy, CMeasurementEngine& engine,
                                        CSettingsStore& settings, QObject* parent)
     : QObject(parent), m_occupancy(occupancy), m_engine(engine),
-      m_supervisor(*this, nullptr, occupancy, engine, settings)
+      m_supervisor(*this, nullptr, occupancy, engine, settings), m_water(occupancy, engine, settings)
 {
+    // A stored calibration puts Start in the channel's menu, as the supervision's does.
+    m_water.SetMenuCalibratedHandler([this](int ch, bool b) { emit channelMenuCalibrated(ch, b); });
 }
 
 void CInstrumentSession::OnTimer1()

@@ -1,14 +1,15 @@
 #pragma once
 // The program's session with the instrument, held by the application beside
-// the document: the supervision of timers 1 and 2, the channels' recording
-// settings and the record-save histories, the occupancy of the channels, and
-// the button's "start channel k". It has no window: it reports the device
+// the document: the supervision of timers 1 and 2, the water calibration, the
+// channels' recording settings and the record-save histories, the occupancy
+// of the channels, and the button's "start channel k". It has no window: it reports the device
 // text, the indicators, the calibrated menus and the channel starts as
 // signals, which the view and the frame show and carry out.
 #include "channels/channelhistories.h"
 #include "channels/channeloccupancy.h"
 #include "channels/channelsettings.h"
 #include "channels/instrumentsupervisor.h"
+#include "channels/watercalibration.h"
 
 #include <QObject>
 #include <QString>
@@ -46,6 +47,10 @@ public:
     void SkipStartupOpen() { m_supervisor.SkipStartupOpen(); }
     bool IsStartupOpenDone() const { return m_supervisor.IsStartupOpenDone(); }
 
+    // Runs the calibrations with water; a channel window calibrates its own
+    // channel through it, as the holder of the channel. Its dialogs come from
+    // the view.
+    CWaterCalibration& GetWaterCalibration() { return m_water; }
     CChannelOccupancy& GetOccupancy() { return m_occupancy; }
     CMeasurementEngine& GetEngine() { return m_engine; }
 
@@ -98,6 +103,7 @@ private:
     TextHistory m_setInducers[CChannelSettings::kChannels];
     TextHistory m_setUnits[CChannelSettings::kChannels];
     CInstrumentSupervisor m_supervisor;
+    CWaterCalibration m_water;
     bool m_bSupervisionHeld = false;
 };
 

@@ -9,7 +9,7 @@
 #include "channels/instrumentsession.h"
 #include "channels/recordsavedlg.h"
 #include "channels/shapedatadlg.h"
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "output/printpropertiesdlg.h"
 #include "output/viewprinting.h"
 #include "records/settingsstore.h"
@@ -271,9 +271,9 @@ public:
     // Timer 1 (a second) and timer 2 (50 ms) drive the session's supervision.
     void OnTimer(int nIDEvent);
     CInstrumentSession& Session() { return *m_pSession; }
-    // Runs the calibrations with water; a channel window calibrates its own
-    // channel through it, as the holder of the channel.
-    CWaterCalibration& GetWaterCalibration() { return m_water; }
+    // The water calibration's dialogs, which the session's calibration opens
+    // modal to the view or to the channel window.
+    CWaterCalibrationDialogs& GetWaterCalibrationDialogs() { return m_waterDialogs; }
     // What else is read again once the instrument's settings sections are
     // chosen (after the slope settings): the print settings.
     void AddInstrumentSettingsReload(std::function<void()> reload);
@@ -389,7 +389,7 @@ private:
     CMeasurementEngine& m_engine;
     std::unique_ptr<CInstrumentSession> m_pOwnSession; // without the application's
     CInstrumentSession* m_pSession;
-    CWaterCalibration m_water;
+    CWaterCalibrationDialogs m_waterDialogs{m_engine};
     std::vector<std::function<void()>> m_instrumentSettingsReloads;
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;

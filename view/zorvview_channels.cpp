@@ -173,7 +173,7 @@ void CZorvView::RegisterChannelCommands()
 void CZorvView::CalibrateWithWater(int nChannel)
 {
     // Refused, doing nothing, while another user holds the channel.
-    m_water.CalibrateWithWater(nChannel);
+    m_pSession->GetWaterCalibration().CalibrateWithWater(nChannel);
 }
 
 void CZorvView::OnChannelSettings(int nChannel)

@@ -9,7 +9,7 @@
 #include "channels/cuvettemainwnd.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/zorvdoc.h"
@@ -234,7 +234,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
 
     // Start of the uncalibrated channel calibrates instead; Cancel changes nothing.
     r.frame->OnCommand(ID_CH1_START);
-    CWaterCalibrationDlg* dlg = r.view->GetWaterCalibration().GetDialog(0);
+    CWaterCalibrationDlg* dlg = r.view->GetWaterCalibrationDialogs().GetDialog(0);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(r.e->GetState(0), STATE_WATER_CALIBRATION);
     EXPECT_FALSE(r.MenuEnabled(ID_CH1_SETTINGS)); // the calibration holds the channel
@@ -246,7 +246,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     // The menu's first item: measured, stored, and the item is Start again.
     ASSERT_TRUE(r.MenuEnabled(ID_CH1_CALIBRATE));
     first->trigger();
-    dlg = r.view->GetWaterCalibration().GetDialog(0);
+    dlg = r.view->GetWaterCalibrationDialogs().GetDialog(0);
     ASSERT_NE(dlg, nullptr);
     dlg->OnOK();
     ASSERT_TRUE(WaitFor([&] {
