@@ -7,7 +7,7 @@
 #include "app/singleinstance.h"
 #include "channels/counter.h"
 #include "channels/guibridge.h"
-#include "channels/instrumentsession.h"
+#include "session/instrumentsession.h"
 #include "channels/procedurerun.h"
 #include "channels/shapeevaluator.h"
 #include "dialogs/modaldialog.h"

@@ -1,6 +1,6 @@
 #include "channels/cuvettecontroller.h"
 
-#include "channels/channelsettings.h"
+#include "session/channelsettings.h"
 #include "channels/channelsettingsdlg.h"
 #include "channels/procedurerun.h"
 #include "channels/recordappend.h"

@@ -5,7 +5,7 @@
 #include "channels/recordsavedlg.h"
 #include "channels/soundsignal.h"
 #include "channels/waitdlg.h"
-#include "channels/watercalibration.h"
+#include "session/watercalibration.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "res/texts.h"

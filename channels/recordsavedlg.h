@@ -3,7 +3,7 @@
 // The record-save dialog of a channel window: the name, comment and inducer
 // (concentration, name, unit) of the recording just stopped. Its answer, Save,
 // Continue or Cancel, goes back to the window, which does the work.
-#include "channels/channelhistories.h"
+#include "session/channelhistories.h"
 
 #include <QDialog>
 #include <QString>

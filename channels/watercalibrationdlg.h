@@ -3,7 +3,7 @@
 // through a cuvette of distilled water (22 seconds after Start, the mean of
 // the 15th to the 22nd second); and the dialogs of the four channels as the
 // calibration run asks for them.
-#include "channels/watercalibration.h"
+#include "session/watercalibration.h"
 
 #include <QBasicTimer>
 #include <QDialog>

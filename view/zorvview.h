@@ -4,9 +4,9 @@
 // the selected records. It holds the display settings that every drawing
 // reads, the norm limits and the status-bar panes of the four channels, which
 // show what the instrument session reports.
-#include "channels/channeloccupancy.h"
+#include "session/channeloccupancy.h"
 #include "channels/indicatorstatic.h"
-#include "channels/instrumentsession.h"
+#include "session/instrumentsession.h"
 #include "channels/recordsavedlg.h"
 #include "channels/shapedatadlg.h"
 #include "channels/watercalibrationdlg.h"

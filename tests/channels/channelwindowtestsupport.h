@@ -2,7 +2,7 @@
 // Helpers of the channel-window tests: the view's histories, the channel
 // settings with chosen times, and prompts that let ticks, or the whole event
 // loop, run while a message is up, as a message box's loop does.
-#include "channels/channelsettings.h"
+#include "session/channelsettings.h"
 #include "channels/recordsavedlg.h"
 #include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"

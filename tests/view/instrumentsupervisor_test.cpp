@@ -1,10 +1,10 @@
 // The instrument supervision: a pass's decisions on tables of devices and
 // engine states, the button per state, and the passes carried out on the
 // simulated instrument with real reading threads.
-#include "channels/channelsettings.h"
+#include "session/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
-#include "channels/instrumentsupervisor.h"
+#include "session/instrumentsupervisor.h"
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"

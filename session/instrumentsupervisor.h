@@ -10,7 +10,7 @@
 // state and the supervision's own state; the supervisor carries them out.
 // Ticks also run inside modal loops, so every flag is set before anything
 // that may show a message.
-#include "channels/channeloccupancy.h"
+#include "session/channeloccupancy.h"
 #include "instrument/hiddevice.h"
 #include "instrument/measurementengine.h"
 

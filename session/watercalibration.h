@@ -4,7 +4,7 @@
 // to Start and returns the channel to idle. It has no window: the dialog
 // (channels/watercalibrationdlg.h) comes through IWaterCalibrationDialogs,
 // which the view fills in.
-#include "channels/channeloccupancy.h"
+#include "session/channeloccupancy.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "channels/watercalibration.h"
+#include "session/watercalibration.h"
 
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"

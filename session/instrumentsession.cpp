@@ -1,4 +1,4 @@
-#include "channels/instrumentsession.h"
+#include "session/instrumentsession.h"
 
 #include <algorithm>
 

@@ -1,7 +1,6 @@
-#include "channels/instrumentsupervisor.h"
+#include "session/instrumentsupervisor.h"
 
-#include "channels/channelsettings.h"
-#include "channels/channelwindow.h"
+#include "session/channelsettings.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
 #include "records/settingsstore.h"
@@ -170,8 +169,8 @@ SupervisionInput CInstrumentSupervisor::ReadInput()
         in.nSettingsSent[ch] = m_engine.GetSettingsSent(ch);
         const ChannelUse use = m_occupancy.GetUse(ch);
         if (use == ChannelUse::ChannelWindow || use == ChannelUse::WillebrandWindow)
-            if (const auto* w = dynamic_cast<const IChannelWindow*>(m_occupancy.GetHolder(ch)))
-                in.bRecording[ch] = w->IsRecording();
+            if (const IChannelHolder* h = m_occupancy.GetHolder(ch))
+                in.bRecording[ch] = h->IsRecording();
     }
     in.nSerial0 = m_engine.GetSerialNumber(0);
     in.nModel0 = m_engine.GetModel(0);

@@ -5,11 +5,11 @@
 // of the channels, and the button's "start channel k". It has no window: it reports the device
 // text, the indicators, the calibrated menus and the channel starts as
 // signals, which the view and the frame show and carry out.
-#include "channels/channelhistories.h"
-#include "channels/channeloccupancy.h"
-#include "channels/channelsettings.h"
-#include "channels/instrumentsupervisor.h"
-#include "channels/watercalibration.h"
+#include "session/channelhistories.h"
+#include "session/channeloccupancy.h"
+#include "session/channelsettings.h"
+#include "session/instrumentsupervisor.h"
+#include "session/watercalibration.h"
 
 #include <QObject>
 #include <QString>
