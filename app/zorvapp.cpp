@@ -7,7 +7,6 @@
 #include "app/singleinstance.h"
 #include "channels/counter.h"
 #include "channels/guibridge.h"
-#include "session/instrumentsession.h"
 #include "channels/procedurerun.h"
 #include "channels/shapeevaluator.h"
 #include "dialogs/modaldialog.h"
@@ -20,6 +19,7 @@
 #include "records/zorvdoc.h"
 #include "res/commandids.h"
 #include "res/texts.h"
+#include "session/instrumentsession.h"
 #include "view/zorvview.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // the 14-second initialisation wait, the channel window in the channel's
 // quarter of the screen and its closing, the two von Willebrand recording
 // commands, and the rule that enables the channel commands.
-#include "session/channeloccupancy.h"
 #include "channels/channelwindow.h"
 #include "channels/insertcuvettedlg.h"
 #include "channels/waitdlg.h"
+#include "session/channeloccupancy.h"
 
 #include <QMargins>
 #include <QObject>

@@ -2,8 +2,8 @@
 // What the main frame's channel part knows of a channel window and of the
 // von Willebrand recording windows: it makes them through factories, hands
 // them their channel, places and closes them.
-#include "session/channeloccupancy.h"
 #include "res/texts.h"
+#include "session/channeloccupancy.h"
 
 #include <QString>
 

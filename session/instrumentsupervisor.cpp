@@ -1,10 +1,10 @@
 #include "session/instrumentsupervisor.h"
 
-#include "session/channelsettings.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
+#include "session/channelsettings.h"
 
 namespace zorv {
 namespace {

@@ -10,9 +10,9 @@
 // state and the supervision's own state; the supervisor carries them out.
 // Ticks also run inside modal loops, so every flag is set before anything
 // that may show a message.
-#include "session/channeloccupancy.h"
 #include "instrument/hiddevice.h"
 #include "instrument/measurementengine.h"
+#include "session/channeloccupancy.h"
 
 #include <QObject>
 #include <QString>

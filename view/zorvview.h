@@ -4,9 +4,7 @@
 // the selected records. It holds the display settings that every drawing
 // reads, the norm limits and the status-bar panes of the four channels, which
 // show what the instrument session reports.
-#include "session/channeloccupancy.h"
 #include "channels/indicatorstatic.h"
-#include "session/instrumentsession.h"
 #include "channels/recordsavedlg.h"
 #include "channels/shapedatadlg.h"
 #include "channels/watercalibrationdlg.h"
@@ -14,6 +12,8 @@
 #include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
+#include "session/channeloccupancy.h"
+#include "session/instrumentsession.h"
 #include "view/curveparams.h"
 #include "view/recordlist.h"
 #include "view/slopesettings.h"

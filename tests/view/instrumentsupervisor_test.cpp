@@ -1,14 +1,14 @@
 // The instrument supervision: a pass's decisions on tables of devices and
 // engine states, the button per state, and the passes carried out on the
 // simulated instrument with real reading threads.
-#include "session/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
-#include "session/instrumentsupervisor.h"
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
+#include "session/channelsettings.h"
+#include "session/instrumentsupervisor.h"
 #include "tests/support/enginetestaccess.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/siminstrument.h"
