@@ -253,8 +253,12 @@ void CMainFrame::OnIdleUpdateCmdUI()
 void CMainFrame::SetView(CZorvView* pView)
 {
     m_pView = pView;
-    if (pView)
-        pView->Supervisor().SetDeviceList(m_pDevices);
+    if (pView) {
+        pView->Session().SetDeviceList(m_pDevices);
+        // The instrument's button on an idle channel starts it as its Start does.
+        connect(&pView->Session(), &CInstrumentSession::channelStartRequested, m_pChannels.get(),
+                &CChannelStartSequence::StartChannel, Qt::UniqueConnection);
+    }
     if (pView)
         pView->SetFrame(this);
     if (pView && centralWidget() != pView)
@@ -511,11 +515,12 @@ void CMainFrame::RegisterChannelCommands(CMeasurementEngine& engine)
         s.pEngine = &engine;
         if (CZorvView* v = m_pView) {
             s.pDocument = v->GetDocument();
-            s.pHistories = v;
-            s.pChannelSettings = &v->GetChannelSettings();
-            s.pWater = &v->GetWaterCalibration();
-            s.fnModel = [v] { return v->GetModel(); };
-            s.fnSerial = [v] { return v->GetSerial(); };
+            CInstrumentSession* pSession = &v->Session();
+            s.pHistories = pSession;
+            s.pChannelSettings = &pSession->GetChannelSettings();
+            s.pWater = &pSession->GetWaterCalibration();
+            s.fnModel = [pSession] { return pSession->GetModel(); };
+            s.fnSerial = [pSession] { return pSession->GetSerial(); };
         }
         return s;
     };
@@ -544,7 +549,7 @@ void CMainFrame::SetDeviceList(CUsbDeviceList* pDevices)
     m_pDevices = pDevices;
     m_pChannels->SetDeviceList(pDevices);
     if (m_pView)
-        m_pView->Supervisor().SetDeviceList(pDevices);
+        m_pView->Session().SetDeviceList(pDevices);
 }
 
 void CMainFrame::CalibrateWithWater(int nChannel)

@@ -100,9 +100,9 @@ public:
     // the channel windows (their factory is set here), the von Willebrand
     // recordings and the enabling of the channel commands.
     CChannelStartSequence& GetChannels() { return *m_pChannels; }
-    void OnChannelStart(int nStartCommandId) override { m_pChannels->OnChannelStart(nStartCommandId); }
-    // IChannelStartHost
-    bool IsDeviceReady() override { return m_pView && m_pView->IsDeviceReady(); }
+    // IChannelStartHost: the view's instrument session knows whether the
+    // instrument is ready.
+    bool IsDeviceReady() override { return m_pView && m_pView->Session().IsDeviceReady(); }
     bool IsBusy() override { return m_bBusy; }
     void CalibrateWithWater(int nChannel) override;
 

@@ -19,6 +19,7 @@
 #include "records/zorvdoc.h"
 #include "res/commandids.h"
 #include "res/texts.h"
+#include "session/instrumentsession.h"
 #include "view/zorvview.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ CZorvApp::~CZorvApp()
     m_pView = nullptr;
     m_pCounter.reset(); // their runs have been joined
     m_pShape.reset();
+    m_pSession.reset();
     m_pDocument.reset();
     if (m_pPrompt) {
         SetPrompt(nullptr);
@@ -194,7 +196,9 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
         m_pMainWnd = nullptr;
         return false;
     }
-    m_pView = new CZorvView(m_pDocument.get(), m_pMainWnd);
+    // The supervision's time origin is the session's making, with the view.
+    m_pSession = std::make_unique<CInstrumentSession>(g_occupancy, g_engine, g_settings);
+    m_pView = new CZorvView(m_pDocument.get(), m_pMainWnd, nullptr, m_pSession.get());
     m_pShape = std::make_unique<CShapeEvaluator>(m_pDocument.get());
     m_pView->SetShapeEvaluator(m_pShape.get());
     m_pView->SetRecentFileSink([this](const QString& path) { AddToRecentFileList(path); });
@@ -215,9 +219,9 @@ bool CZorvApp::InitInstance(const QStringList& arguments)
     m_pMainWnd->ApplyDebugSwitch(m_cmdInfo.bDebug);
     if (!strDocument.isEmpty()) {
         SkipStartupOpen();
-        m_pView->HoldSupervision(true);
+        m_pSession->HoldSupervision(true);
         const bool bOpened = OpenNamedDocument(strDocument);
-        m_pView->HoldSupervision(false);
+        m_pSession->HoldSupervision(false);
         if (!bOpened)
             return false;
     }
@@ -275,8 +279,8 @@ void CZorvApp::LoadQtTranslation(bool bRussian)
 
 void CZorvApp::SkipStartupOpen()
 {
-    if (m_pView)
-        m_pView->SkipStartupOpen();
+    if (m_pSession)
+        m_pSession->SkipStartupOpen();
 }
 
 bool CZorvApp::OpenNamedDocument(const QString& path)

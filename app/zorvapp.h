@@ -1,6 +1,7 @@
 #pragma once
 // The application object: start-up as the single running copy, the language,
-// the document with its frame and view, the recent-file list, the about box,
+// the document with the instrument session beside it and the frame and view
+// that show them, the recent-file list, the about box,
 // the printer, and the order in which everything ends.
 #include "instrument/usbdevicelist.h"
 
@@ -18,6 +19,7 @@ namespace zorv {
 class CAboutDlg;
 class CCounter;
 class CGuiBridge;
+class CInstrumentSession;
 class CMainFrame;
 class CMessageBoxPrompt;
 class CPrintPropertiesDlg;
@@ -81,6 +83,8 @@ public:
     // The document's shape-factor evaluation; its run is awaited at exit.
     CShapeEvaluator* GetShapeEvaluator() const { return m_pShape.get(); }
     CZorvView* GetView() const { return m_pView; }
+    // The instrument session beside the document, which the view shows.
+    CInstrumentSession* GetSession() const { return m_pSession.get(); }
     CSingleInstance* GetInstance() const { return m_pInstance.get(); }
     // The hand-over of worker threads' dialogs and boxes to this thread.
     CGuiBridge* GetGuiBridge() const { return m_pBridge.get(); }
@@ -109,6 +113,8 @@ private:
     std::unique_ptr<CMessageBoxPrompt> m_pPrompt;
     std::unique_ptr<CQtFileDialogs> m_pFileDialogs;
     std::unique_ptr<CZorvDoc> m_pDocument;
+    // Outlives the frame and the view that show it.
+    std::unique_ptr<CInstrumentSession> m_pSession;
     // The channel-1 procedures go before the document.
     std::unique_ptr<CCounter> m_pCounter;
     std::unique_ptr<CShapeEvaluator> m_pShape;

@@ -253,10 +253,11 @@ void CChannelStartSequence::ShowPrompt(int ch)
     pDlg->raise();
 }
 
-bool CChannelStartSequence::OnChannelStart(int nCommandId)
+bool CChannelStartSequence::OnChannelStart(int nCommandId) { return StartChannel(ChannelOfStartCommand(nCommandId)); }
+
+bool CChannelStartSequence::StartChannel(int ch)
 {
-    const int ch = ChannelOfStartCommand(nCommandId);
-    if (ch < 0)
+    if (ch < 0 || ch >= 4)
         return true;
     const ChannelUse use = m_occupancy.GetUse(ch);
     if (use == ChannelUse::CuvettePrompt && m_occupancy.GetHolder(ch) == this) {

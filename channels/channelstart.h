@@ -3,10 +3,10 @@
 // the 14-second initialisation wait, the channel window in the channel's
 // quarter of the screen and its closing, the two von Willebrand recording
 // commands, and the rule that enables the channel commands.
-#include "channels/channeloccupancy.h"
 #include "channels/channelwindow.h"
 #include "channels/insertcuvettedlg.h"
 #include "channels/waitdlg.h"
+#include "session/channeloccupancy.h"
 
 #include <QMargins>
 #include <QObject>
@@ -99,9 +99,11 @@ public:
     // commands do nothing.
     void SetWillebrandFactory(WillebrandWindowFactory factory) { m_fnWillebrand = std::move(factory); }
 
-    // Start of the channel of a Start command id; also the instrument's
-    // button on an idle channel. Always true.
+    // Start of the channel of a Start command id. Always true.
     bool OnChannelStart(int nCommandId);
+    // Start of channel k (0 to 3): the Start command's work, and the
+    // instrument's button on an idle channel. Always true.
+    bool StartChannel(int nChannel);
     // The prompt's answer: 1 OK, 2 Cancel. Always true.
     bool OnPromptResult(int nChannel, int nResult) override;
     // The end of the initialisation wait: 1 elapsed, 2 cancelled.

@@ -2,8 +2,8 @@
 // What the main frame's channel part knows of a channel window and of the
 // von Willebrand recording windows: it makes them through factories, hands
 // them their channel, places and closes them.
-#include "channels/channeloccupancy.h"
 #include "res/texts.h"
+#include "session/channeloccupancy.h"
 
 #include <QString>
 
@@ -42,10 +42,8 @@ public:
     // owner, and shows itself there when its recording starts; a von
     // Willebrand window shows itself where the window system puts it.
     virtual void Init(IChannelWindowOwner* pOwner, int nChannel, const QString& caption) = 0;
-    // True from the start of a recording until its points are saved or
-    // given up: the supervision then leaves the channel's data alone when
-    // its device comes back.
-    virtual bool IsRecording() const { return false; }
+    // IsRecording (of IChannelHolder) is true from the start of a recording
+    // until its points are saved or given up.
 };
 
 // Makes (does not yet Init) the window of a channel.

@@ -1,6 +1,5 @@
 #include "channels/cuvettecontroller.h"
 
-#include "channels/channelsettings.h"
 #include "channels/channelsettingsdlg.h"
 #include "channels/procedurerun.h"
 #include "channels/recordappend.h"
@@ -11,6 +10,7 @@
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
 #include "res/texts.h"
+#include "session/channelsettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,9 +4,9 @@
 // stop at the record length, the record-save answer and the record made by
 // Save. The window hands it its ticks and answers and carries out what it
 // asks of the screen.
-#include "channels/channeloccupancy.h"
 #include "channels/recordsavedlg.h"
 #include "res/textids.h"
+#include "session/channeloccupancy.h"
 
 #include <QString>
 

@@ -5,10 +5,10 @@
 #include "channels/recordsavedlg.h"
 #include "channels/soundsignal.h"
 #include "channels/waitdlg.h"
-#include "channels/watercalibration.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
+#include "session/watercalibration.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>

@@ -12,8 +12,8 @@
 // - TakeChannelCurves, StampProcedureRecord: the parts of a new record that
 //   come from the channel, the clock and the water calibration (the channel
 //   window's records take them too).
-#include "channels/channeloccupancy.h"
 #include "lib/prompt.h"
+#include "session/channeloccupancy.h"
 
 #include <QDialog>
 #include <QObject>

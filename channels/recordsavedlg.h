@@ -3,6 +3,8 @@
 // The record-save dialog of a channel window: the name, comment and inducer
 // (concentration, name, unit) of the recording just stopped. Its answer, Save,
 // Continue or Cancel, goes back to the window, which does the work.
+#include "session/channelhistories.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,24 +20,6 @@ class QPushButton;
 namespace zorv {
 
 class CListDataItem;
-
-// Histories of earlier entries; each holds a text or number once. Text
-// histories are ordered by UTF-16 code units.
-using TextHistory = std::map<QString, int>;
-using NumberHistory = std::map<float, int>;
-
-// The per-channel histories, which the view keeps.
-class IChannelHistories {
-public:
-    virtual ~IChannelHistories() = default;
-    virtual TextHistory& Names(int nChannel) = 0;
-    virtual TextHistory& Comments(int nChannel) = 0;
-    // Saved inducers and the seven default ones, all with the value 1.
-    virtual TextHistory& Inducers(int nChannel) = 0;
-    // Saved units have the value 1, the four default units 0.
-    virtual TextHistory& Units(int nChannel) = 0;
-    virtual NumberHistory& Concentrations(int nChannel) = 0;
-};
 
 // The dialog's answers.
 enum : int {

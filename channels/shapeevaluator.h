@@ -3,11 +3,11 @@
 // the procedure on a worker thread of its own, the arithmetic of its two
 // phases (stirred, then still), its result text and the parameter block of
 // its records (type 3).
-#include "channels/channeloccupancy.h"
 #include "channels/phasewindow.h"
 #include "channels/procedurerun.h"
 #include "lib/filters.h"
 #include "res/textids.h"
+#include "session/channeloccupancy.h"
 
 #include <QString>
 

@@ -32,9 +32,10 @@ constexpr double kMaxListShare = 0.95;
 
 } // namespace
 
-CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine)
+CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngine, CInstrumentSession* pSession)
     : QWidget(parent), m_pDocument(pDoc), m_engine(pEngine ? *pEngine : g_engine),
-      m_water(g_occupancy, m_engine, g_settings), m_supervisor(*this, nullptr, g_occupancy, m_engine, g_settings)
+      m_pOwnSession(pSession ? nullptr : std::make_unique<CInstrumentSession>(g_occupancy, m_engine, g_settings)),
+      m_pSession(pSession ? pSession : m_pOwnSession.get())
 {
     setObjectName(QStringLiteral("CZorvView"));
     m_pModel = new CRecordListModel(pDoc, this);
@@ -52,12 +53,13 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngin
 
     if (m_pDocument)
         m_pDocument->SetView(this);
+    ConnectSession();
     OnCalibrated();
-    // The supervision's time origin is now; its timers run until the end.
+    // The timers drive the session's supervision until the end.
     m_timer1.start(1000, this);
     m_timer2.start(50, this);
-    m_water.SetParentWindow(this);
-    m_water.SetMenuCalibratedHandler([this](int ch, bool b) { SetChannelMenuCalibrated(ch, b); });
+    m_waterDialogs.SetParentWindow(this);
+    m_pSession->GetWaterCalibration().SetDialogs(&m_waterDialogs);
     m_counterDelay.setSingleShot(true);
     m_counterDelay.setInterval(1000);
     connect(&m_counterDelay, &QTimer::timeout, this, &CZorvView::OnCounterDelayElapsed);
@@ -69,6 +71,8 @@ CZorvView::~CZorvView()
 {
     if (m_pDocument && m_pDocument->GetView() == this)
         m_pDocument->SetView(nullptr);
+    // The session stays: dialogs still up go and free their channels.
+    m_pSession->GetWaterCalibration().SetDialogs(nullptr);
     delete m_pShapeDlg.data();
     // The status bar may have gone first and taken them along.
     delete m_pDeviceText.data();

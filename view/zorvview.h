@@ -2,20 +2,19 @@
 // The main window's view: the open document's records in a list with check
 // boxes and curve colours, a splitter bar, and the curve window that draws
 // the selected records. It holds the display settings that every drawing
-// reads, the channels' recording settings and histories, the norm limits and
-// the status-bar panes of the four channels.
-#include "channels/channeloccupancy.h"
-#include "channels/channelsettings.h"
+// reads, the norm limits and the status-bar panes of the four channels, which
+// show what the instrument session reports.
 #include "channels/indicatorstatic.h"
 #include "channels/recordsavedlg.h"
 #include "channels/shapedatadlg.h"
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "output/printpropertiesdlg.h"
 #include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
+#include "session/channeloccupancy.h"
+#include "session/instrumentsession.h"
 #include "view/curveparams.h"
-#include "view/instrumentsupervisor.h"
 #include "view/recordlist.h"
 #include "view/slopesettings.h"
 
@@ -75,9 +74,6 @@ public:
     virtual void SetUpdateHandler(int nCommandId, std::function<void(QAction*)> handler) = 0;
     // The first menu item of the command, null when there is none.
     virtual QAction* FindMenuItem(int nCommandId) const = 0;
-    // The frame's Start of a channel, by its Start command id (the
-    // instrument's button on an idle channel).
-    virtual void OnChannelStart(int nStartCommandId) { (void)nStartCommandId; }
     // Runs a command as its menu item does (the cell-count list's Print sends
     // File/Preview).
     virtual void OnCommand(int nCommandId) { (void)nCommandId; }
@@ -87,14 +83,9 @@ public:
 // routine, which lies above them; the view hands it down once.
 void UseCurveWindowAxesInChannelPanes();
 
-// The view keeps the channels' recording settings and the slope settings as
-// its own members (m_nRecordLen, m_nSlopeHalfInterval, ...).
-class CZorvView : public QWidget,
-                  public IZorvDocView,
-                  public ISupervisedView,
-                  public IChannelHistories,
-                  public CChannelSettings,
-                  public CSlopeSettings {
+// The view keeps the slope settings as its own members (m_nSlopeHalfInterval,
+// ...); the channels' recording settings are the instrument session's.
+class CZorvView : public QWidget, public IZorvDocView, public CSlopeSettings {
     Q_OBJECT
 public:
     // Status-bar panes of the view.
@@ -106,8 +97,11 @@ public:
     };
     static constexpr int kSplitterWidth = 6;
 
-    // The engine is the program's one unless a test gives another.
-    explicit CZorvView(CZorvDoc* pDoc, QWidget* parent = nullptr, CMeasurementEngine* pEngine = nullptr);
+    // The engine is the program's one unless a test gives another; the
+    // session is the application's, or without one the view's own on the
+    // engine.
+    explicit CZorvView(CZorvDoc* pDoc, QWidget* parent = nullptr, CMeasurementEngine* pEngine = nullptr,
+                       CInstrumentSession* pSession = nullptr);
     ~CZorvView() override;
 
     CZorvDoc* GetDocument() const { return m_pDocument; }
@@ -222,11 +216,6 @@ public:
     // Settings the drawing reads.
     double m_dListShare = 0.4; // kept within 0.05 .. 0.95
     int m_nDragMode = 0;
-    std::map<QString, int> m_setNames[4];
-    std::map<QString, int> m_setComments[4];
-    std::map<float, int> m_setConcentrations[4];
-    std::map<QString, int> m_setInducers[4];
-    std::map<QString, int> m_setUnits[4];
     int m_bShowNormLimits = 0;
     std::vector<NormLimit> m_arrNormLimits;
     COLORREF m_crNormLimits = NORM_LIMITS_DEFAULT_COLOUR;
@@ -279,44 +268,27 @@ public:
     CIndicatorStatic* GetStirring(int ch) const { return m_pStirring[ch]; }
 
     // The instrument and the channel commands (view/zorvview_channels.cpp).
-    // The handlers of timer 1 (a second) and timer 2 (50 ms): the instrument's
-    // supervision, with the document's Open once, a second after the start.
+    // Timer 1 (a second) and timer 2 (50 ms) drive the session's supervision.
     void OnTimer(int nIDEvent);
-    // While held, the supervision's ticks do nothing: a program that is about
-    // to end on a document it could not open shows that message alone.
-    void HoldSupervision(bool bHold) { m_bSupervisionHeld = bHold; }
-    CInstrumentSupervisor& Supervisor() { return m_supervisor; }
-    // Identity of the instrument, copied into new records; ready once its
-    // settings were taken up.
-    int GetSerial() const { return m_supervisor.GetSerial(); }
-    int GetModel() const { return m_supervisor.GetModel(); }
-    bool IsDeviceReady() const { return m_supervisor.IsDeviceReady(); }
-    // A document was opened otherwise: the first-second Open is not wanted.
-    void SkipStartupOpen() { m_supervisor.SkipStartupOpen(); }
-    bool IsStartupOpenDone() const { return m_supervisor.IsStartupOpenDone(); }
-    // Runs the calibrations with water; a channel window calibrates its own
-    // channel through it, as the holder of the channel.
-    CWaterCalibration& GetWaterCalibration() { return m_water; }
+    CInstrumentSession& Session() { return *m_pSession; }
+    // The water calibration's dialogs, which the session's calibration opens
+    // modal to the view or to the channel window.
+    CWaterCalibrationDialogs& GetWaterCalibrationDialogs() { return m_waterDialogs; }
     // What else is read again once the instrument's settings sections are
     // chosen (after the slope settings): the print settings.
     void AddInstrumentSettingsReload(std::function<void()> reload);
 
-    // ISupervisedView
-    void OnStartupOpen() override;
-    CChannelSettings& GetChannelSettings() override { return *this; }
-    void ReloadSlopeSettings() override;
-    void SetChannelMenuCalibrated(int nChannel, bool bCalibrated) override;
-    CIndicatorStatic* GetTemperatureIndicator(int nChannel) override;
-    CIndicatorStatic* GetStirringIndicator(int nChannel) override;
-    void SetDeviceText(const QString& text) override;
-    void StartChannel(int nStartCommandId) override;
-
-    // IChannelHistories: the record-save dialog's entries per channel.
-    TextHistory& Names(int nChannel) override;
-    TextHistory& Comments(int nChannel) override;
-    TextHistory& Inducers(int nChannel) override;
-    TextHistory& Units(int nChannel) override;
-    NumberHistory& Concentrations(int nChannel) override;
+    // What the session reports: the first second's Open, the instrument's
+    // settings sections, the calibrated menus, the indicators and the
+    // instrument text.
+    void OnStartupOpen();
+    void ReloadSlopeSettings();
+    void SetChannelMenuCalibrated(int nChannel, bool bCalibrated);
+    CIndicatorStatic* GetTemperatureIndicator(int nChannel);
+    CIndicatorStatic* GetStirringIndicator(int nChannel);
+    void SetIndicatorsDisabled(int nChannel, bool bDisabled);
+    void SetIndicatorTexts(int nChannel, const QString& temperature, const QString& stirring);
+    void SetDeviceText(const QString& text);
 
     // The channel commands.
     void CalibrateWithWater(int nChannel);
@@ -388,6 +360,7 @@ private:
     void SetMenuCheck(int nCommandId, bool bChecked);
     bool IsInSplitter(int x) const;
     void RegisterChannelCommands();
+    void ConnectSession();
 
     void RegisterOutputCommands();
 
@@ -414,12 +387,12 @@ private:
 
     // The instrument and the channel commands.
     CMeasurementEngine& m_engine;
-    CWaterCalibration m_water;
-    CInstrumentSupervisor m_supervisor;
+    std::unique_ptr<CInstrumentSession> m_pOwnSession; // without the application's
+    CInstrumentSession* m_pSession;
+    CWaterCalibrationDialogs m_waterDialogs{m_engine};
     std::vector<std::function<void()>> m_instrumentSettingsReloads;
     QTimer m_counterDelay;
     CChannelClaim m_counterClaim;
-    bool m_bSupervisionHeld = false;
     QPointer<CShapeDataDlg> m_pShapeDlg;
     CShapeEvaluator* m_pShapeEvaluator = nullptr;
     QPointer<CWillebrandResultDlg> m_pWillebrandDlg;

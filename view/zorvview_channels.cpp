@@ -1,7 +1,8 @@
-// The view's part in the instrument and the channels: the two supervision
-// timers, the status-bar indicators, the slope and print settings that follow
-// the instrument, the histories of the record-save dialog, the commands of the
-// four Channel menus, and the greying of what an imported list cannot use.
+// The view's part in the instrument and the channels: the two timers that
+// drive the session's supervision, the status-bar panes that show what it
+// reports, the slope and print settings that follow the instrument, the
+// commands of the four Channel menus, and the greying of what an imported
+// list cannot use.
 #include "view/zorvview.h"
 
 #include "channels/channelsettingsdlg.h"
@@ -25,8 +26,6 @@
 
 namespace zorv {
 namespace {
-
-int ChannelIndex(int nChannel) { return std::clamp(nChannel, 0, CChannelSettings::kChannels - 1); }
 
 // The channel panes label their value axes as the curve window does.
 void DrawPaneValueAxis(QPainter& dc, const SignalAxisParams& s)
@@ -66,12 +65,21 @@ void UseCurveWindowAxesInChannelPanes() { CCuvetteSignalWnd::SetValueAxisRoutine
 
 void CZorvView::OnTimer(int nIDEvent)
 {
-    if (m_bSupervisionHeld)
-        return;
     if (nIDEvent == 1)
-        m_supervisor.OnTimer1();
+        m_pSession->OnTimer1();
     else if (nIDEvent == 2)
-        m_supervisor.OnTimer2();
+        m_pSession->OnTimer2();
+}
+
+void CZorvView::ConnectSession()
+{
+    CInstrumentSession* s = m_pSession;
+    connect(s, &CInstrumentSession::startupOpenDue, this, &CZorvView::OnStartupOpen);
+    connect(s, &CInstrumentSession::instrumentSettingsChosen, this, &CZorvView::ReloadSlopeSettings);
+    connect(s, &CInstrumentSession::channelMenuCalibrated, this, &CZorvView::SetChannelMenuCalibrated);
+    connect(s, &CInstrumentSession::indicatorsDisabled, this, &CZorvView::SetIndicatorsDisabled);
+    connect(s, &CInstrumentSession::indicatorTexts, this, &CZorvView::SetIndicatorTexts);
+    connect(s, &CInstrumentSession::deviceTextChanged, this, &CZorvView::SetDeviceText);
 }
 
 void CZorvView::OnStartupOpen()
@@ -112,23 +120,31 @@ CIndicatorStatic* CZorvView::GetStirringIndicator(int nChannel)
     return nChannel >= 0 && nChannel < 4 ? m_pStirring[nChannel].data() : nullptr;
 }
 
+void CZorvView::SetIndicatorsDisabled(int nChannel, bool bDisabled)
+{
+    if (CIndicatorStatic* p = GetTemperatureIndicator(nChannel))
+        p->SetDisabled(bDisabled);
+    if (CIndicatorStatic* p = GetStirringIndicator(nChannel))
+        p->SetDisabled(bDisabled);
+}
+
+void CZorvView::SetIndicatorTexts(int nChannel, const QString& temperature, const QString& stirring)
+{
+    if (CIndicatorStatic* p = GetTemperatureIndicator(nChannel)) {
+        p->setText(temperature);
+        p->update(); // the colour may change under an unchanged text
+    }
+    if (CIndicatorStatic* p = GetStirringIndicator(nChannel)) {
+        p->setText(stirring);
+        p->update();
+    }
+}
+
 void CZorvView::SetDeviceText(const QString& text)
 {
     if (m_pDeviceText)
         m_pDeviceText->setText(text);
 }
-
-void CZorvView::StartChannel(int nStartCommandId)
-{
-    if (m_pFrame)
-        m_pFrame->OnChannelStart(nStartCommandId);
-}
-
-TextHistory& CZorvView::Names(int nChannel) { return m_setNames[ChannelIndex(nChannel)]; }
-TextHistory& CZorvView::Comments(int nChannel) { return m_setComments[ChannelIndex(nChannel)]; }
-TextHistory& CZorvView::Inducers(int nChannel) { return m_setInducers[ChannelIndex(nChannel)]; }
-TextHistory& CZorvView::Units(int nChannel) { return m_setUnits[ChannelIndex(nChannel)]; }
-NumberHistory& CZorvView::Concentrations(int nChannel) { return m_setConcentrations[ChannelIndex(nChannel)]; }
 
 void CZorvView::RegisterChannelCommands()
 {
@@ -157,31 +173,33 @@ void CZorvView::RegisterChannelCommands()
 void CZorvView::CalibrateWithWater(int nChannel)
 {
     // Refused, doing nothing, while another user holds the channel.
-    m_water.CalibrateWithWater(nChannel);
+    m_pSession->GetWaterCalibration().CalibrateWithWater(nChannel);
 }
 
 void CZorvView::OnChannelSettings(int nChannel)
 {
-    if (nChannel < 0 || nChannel >= 4 || !ChannelUseAllows(kChannelSettingsId[nChannel], g_occupancy.GetUse(nChannel)))
+    if (nChannel < 0 || nChannel >= 4 ||
+        !ChannelUseAllows(kChannelSettingsId[nChannel], m_pSession->GetOccupancy().GetUse(nChannel)))
         return;
-    CChannelSettingsDlg dlg(this, nChannel, m_nRecordLen[nChannel], m_nSndSgnlTime[nChannel],
-                            m_nRandomization[nChannel], &m_engine);
+    CChannelSettings& s = m_pSession->GetChannelSettings();
+    CChannelSettingsDlg dlg(this, nChannel, s.m_nRecordLen[nChannel], s.m_nSndSgnlTime[nChannel],
+                            s.m_nRandomization[nChannel], &m_engine);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
-    ChannelSettingsValues values{m_nRecordLen[nChannel], m_nSndSgnlTime[nChannel], m_nRandomization[nChannel],
-                                 m_nRPM[nChannel],       m_nTemperature[nChannel], m_bTemperatureOff[nChannel]};
+    ChannelSettingsValues values{s.m_nRecordLen[nChannel], s.m_nSndSgnlTime[nChannel], s.m_nRandomization[nChannel],
+                                 s.m_nRPM[nChannel],       s.m_nTemperature[nChannel], s.m_bTemperatureOff[nChannel]};
     ApplyChannelSettings(nChannel, dlg.GetAnswer(), values, g_settings, m_engine);
-    m_nRecordLen[nChannel] = values.nRecordLen;
-    m_nSndSgnlTime[nChannel] = values.nSndSgnlTime;
-    m_nRandomization[nChannel] = values.nRandomization;
-    m_nRPM[nChannel] = values.nRPM;
-    m_nTemperature[nChannel] = values.nTemperature;
-    m_bTemperatureOff[nChannel] = values.bTemperatureOff;
+    s.m_nRecordLen[nChannel] = values.nRecordLen;
+    s.m_nSndSgnlTime[nChannel] = values.nSndSgnlTime;
+    s.m_nRandomization[nChannel] = values.nRandomization;
+    s.m_nRPM[nChannel] = values.nRPM;
+    s.m_nTemperature[nChannel] = values.nTemperature;
+    s.m_bTemperatureOff[nChannel] = values.bTemperatureOff;
 }
 
 void CZorvView::OnShapeNew()
 {
-    CChannelClaim claim(g_occupancy, 0, ChannelUse::ShapeFactor);
+    CChannelClaim claim(m_pSession->GetOccupancy(), 0, ChannelUse::ShapeFactor);
     if (claim.Held())
         RunShapeFactor(std::move(claim));
 }
@@ -200,7 +218,7 @@ void CZorvView::OnCounterNew()
     // channel 1 is held meanwhile, so nothing else can start on it.
     if (m_counterDelay.isActive())
         return;
-    CChannelClaim claim(g_occupancy, 0, ChannelUse::Counter);
+    CChannelClaim claim(m_pSession->GetOccupancy(), 0, ChannelUse::Counter);
     if (!claim.Held())
         return;
     m_counterClaim = std::move(claim);

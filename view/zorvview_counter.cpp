@@ -30,8 +30,8 @@ void CZorvView::RunCounter(CChannelClaim claim)
     ProcedureRunServices services;
     services.pEngine = &m_engine;
     services.pSettings = &g_settings;
-    services.fnModel = [self] { return self ? self->GetModel() : 0; };
-    services.fnSerial = [self] { return self ? self->GetSerial() : 0; };
+    services.fnModel = [self] { return self ? self->Session().GetModel() : 0; };
+    services.fnSerial = [self] { return self ? self->Session().GetSerial() : 0; };
     m_pCounter->Start(std::move(claim), services);
 }
 

@@ -20,8 +20,8 @@ void CZorvView::RunShapeFactor(CChannelClaim claim)
     s.pSettings = &g_settings;
     s.pBridge = GuiBridge();
     const QPointer<CZorvView> self(this);
-    s.fnModel = [self] { return self ? self->GetModel() : 0; };
-    s.fnSerial = [self] { return self ? self->GetSerial() : 0; };
+    s.fnModel = [self] { return self ? self->Session().GetModel() : 0; };
+    s.fnSerial = [self] { return self ? self->Session().GetSerial() : 0; };
     m_pShapeEvaluator->Start(std::move(claim), s);
 }
 

@@ -9,7 +9,7 @@
 #include "channels/cuvettemainwnd.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/zorvdoc.h"
@@ -49,7 +49,7 @@ struct Rig {
         frame = std::make_unique<CMainFrame>(&doc, nullptr, e.get());
         EXPECT_TRUE(frame->OnCreate());
         view = new CZorvView(&doc, frame.get(), e.get());
-        view->SkipStartupOpen();
+        view->Session().SkipStartupOpen();
         frame->SetView(view);
         frame->SetDeviceList(&devices);
     }
@@ -77,7 +77,7 @@ struct Rig {
         if (!WaitFor([&] { return allRunning() && e->GetSerialNumber(0) == 1047 && e->GetModel(0); }))
             return false;
         view->OnTimer(1);
-        return view->IsDeviceReady();
+        return view->Session().IsDeviceReady();
     }
 
     // The command's state as the frame gives it when its menu opens.
@@ -214,7 +214,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     r.sim.SetSerialNumber(path, 1047);
 
     ASSERT_TRUE(r.TakeUp());
-    EXPECT_EQ(r.view->GetSerial(), 1047);
+    EXPECT_EQ(r.view->Session().GetSerial(), 1047);
     EXPECT_EQ(r.view->m_nSlopeHalfInterval, 7);
     EXPECT_EQ(r.view->GetSlopeDlg()->m_nHalfInterval, 7);
     EXPECT_EQ(suffixAtReload, "_ZVQ1047");
@@ -234,7 +234,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
 
     // Start of the uncalibrated channel calibrates instead; Cancel changes nothing.
     r.frame->OnCommand(ID_CH1_START);
-    CWaterCalibrationDlg* dlg = r.view->GetWaterCalibration().GetDialog(0);
+    CWaterCalibrationDlg* dlg = r.view->GetWaterCalibrationDialogs().GetDialog(0);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(r.e->GetState(0), STATE_WATER_CALIBRATION);
     EXPECT_FALSE(r.MenuEnabled(ID_CH1_SETTINGS)); // the calibration holds the channel
@@ -246,7 +246,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     // The menu's first item: measured, stored, and the item is Start again.
     ASSERT_TRUE(r.MenuEnabled(ID_CH1_CALIBRATE));
     first->trigger();
-    dlg = r.view->GetWaterCalibration().GetDialog(0);
+    dlg = r.view->GetWaterCalibrationDialogs().GetDialog(0);
     ASSERT_NE(dlg, nullptr);
     dlg->OnOK();
     ASSERT_TRUE(WaitFor([&] {
@@ -259,7 +259,7 @@ TEST(ChannelCommandsInTheFrame, CalibrationThenStartThroughPromptWaitAndWindow)
     EXPECT_EQ(r.e->GetState(0), STATE_IDLE);
     EXPECT_TRUE(r.MenuEnabled(ID_CH1_START));
 
-    r.view->m_nRandomization[0] = 600;
+    r.view->Session().GetChannelSettings().m_nRandomization[0] = 600;
     // Start: the prompt in the channel's corner; Start again shows it again.
     r.frame->OnCommand(ID_CH1_START);
     CInsertCuvetteDlg* prompt = r.frame->GetChannels().GetInsertDlg(0);
@@ -349,15 +349,15 @@ TEST(ChannelCommandsInTheFrame, SettingsAreStoredAndSentOnApplyOnly)
     };
     answer(false);
     r.frame->OnCommand(ID_CH2_SETTINGS);
-    EXPECT_EQ(r.view->m_nRecordLen[1], 300);
+    EXPECT_EQ(r.view->Session().GetChannelSettings().m_nRecordLen[1], 300);
     EXPECT_TRUE(r.sim.Written(path).empty());
 
     answer(true);
     r.frame->OnCommand(ID_CH2_SETTINGS);
-    EXPECT_EQ(r.view->m_nRecordLen[1], 120);
-    EXPECT_EQ(r.view->m_nRPM[1], 600);
-    EXPECT_EQ(r.view->m_nTemperature[1], 43);
-    EXPECT_EQ(r.view->m_bTemperatureOff[1], 1);
+    EXPECT_EQ(r.view->Session().GetChannelSettings().m_nRecordLen[1], 120);
+    EXPECT_EQ(r.view->Session().GetChannelSettings().m_nRPM[1], 600);
+    EXPECT_EQ(r.view->Session().GetChannelSettings().m_nTemperature[1], 43);
+    EXPECT_EQ(r.view->Session().GetChannelSettings().m_bTemperatureOff[1], 1);
     Registry reg;
     EXPECT_EQ(reg.GetInt("Cuvettes_ZVQ1047", "RecordLen_1", 0), 120);
     EXPECT_EQ(reg.GetInt("Cuvettes_ZVQ1047", "Temperature_1", 0), 43);

@@ -41,8 +41,8 @@ public:
     int m_nWithWindow = 0;
 };
 
-// The view's first-second Open dialog will not come.
-bool StartupOpenHeldBack(const CZorvView* pView) { return pView->IsStartupOpenDone(); }
+// The first-second Open dialog of the session the view shows will not come.
+bool StartupOpenHeldBack(CZorvView* pView) { return pView->Session().IsStartupOpenDone(); }
 
 class CommandLineTest : public ::testing::Test {
 protected:

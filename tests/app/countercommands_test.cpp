@@ -35,7 +35,7 @@ struct Rig {
         EXPECT_TRUE(doc.OpenFile(box.Path(QStringLiteral("count.qzv"))));
         EXPECT_TRUE(frame->OnCreate());
         view = new CZorvView(&doc, frame.get(), e.get());
-        view->SkipStartupOpen();
+        view->Session().SkipStartupOpen();
         view->SetCounter(&counter);
         frame->SetView(view);
         frame->SetDeviceList(&devices);
@@ -67,7 +67,7 @@ struct Rig {
         for (int i = 0; i < 100 && !(e->GetSerialNumber(0) == 1047 && e->GetModel(0) == 230); ++i)
             driver.Step();
         view->OnTimer(1);
-        return view->IsDeviceReady();
+        return view->Session().IsDeviceReady();
     }
 
     AppSandbox box;
@@ -140,7 +140,7 @@ TEST(CounterCommands, NewRunsToItsEndOrEndsWithTheProgram)
             EXPECT_EQ(back[0].m_strComment, c.comment);
             // What the view knows of the instrument.
             EXPECT_EQ(back[0].m_nSerialNumber, 1047);
-            EXPECT_EQ(back[0].m_nModel, r.view->GetModel());
+            EXPECT_EQ(back[0].m_nModel, r.view->Session().GetModel());
         }
     }
 }

@@ -134,7 +134,7 @@ struct TwoChannelRig {
         frame = std::make_unique<CMainFrame>(&doc, nullptr, e.get());
         EXPECT_TRUE(frame->OnCreate());
         view = new CZorvView(&doc, frame.get(), e.get());
-        view->SkipStartupOpen();
+        view->Session().SkipStartupOpen();
         frame->SetView(view);
         frame->SetDeviceList(&devices);
         frame->show();
@@ -162,7 +162,7 @@ struct TwoChannelRig {
         for (int i = 0; i < 200 && !known(); ++i)
             Step();
         view->OnTimer(1);
-        return view->IsDeviceReady();
+        return view->Session().IsDeviceReady();
     }
     CChannelStartSequence& Seq() { return frame->GetChannels(); }
     CCuvetteMainWnd* Wnd(int ch) { return dynamic_cast<CCuvetteMainWnd*>(Seq().GetChannelWnd(ch)); }
@@ -200,8 +200,8 @@ struct TwoChannelRig {
     void RecordToSaveDialog(const std::vector<int>& channels)
     {
         for (int ch : channels) {
-            view->m_nRecordLen[ch] = kRecordLen;
-            view->m_nRandomization[ch] = 6;
+            view->Session().GetChannelSettings().m_nRecordLen[ch] = kRecordLen;
+            view->Session().GetChannelSettings().m_nRandomization[ch] = 6;
             frame->OnCommand(kChannelStartId[ch]);
             ASSERT_TRUE(Seq().GetInsertDlg(ch)->isVisible()) << ch;
             Seq().OnInstrumentButton(ch, ButtonAction::ConfirmPrompt);

@@ -2,7 +2,6 @@
 // Helpers of the channel-window tests: the view's histories, the channel
 // settings with chosen times, and prompts that let ticks, or the whole event
 // loop, run while a message is up, as a message box's loop does.
-#include "channels/channelsettings.h"
 #include "channels/recordsavedlg.h"
 #include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
@@ -10,6 +9,7 @@
 #include "records/archive.h"
 #include "records/listdataitem.h"
 #include "records/listviewitems.h"
+#include "session/channelsettings.h"
 #include "tests/support/testclock.h"
 #include "tests/support/testprompt.h"
 

@@ -11,7 +11,7 @@
 #include "channels/indicatorstatic.h"
 #include "channels/soundsignal.h"
 #include "channels/waitdlg.h"
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "instrument/measurementengine.h"
 #include "records/archive.h"
 #include "records/registry.h"
@@ -122,7 +122,7 @@ protected:
         QCoreApplication::processEvents();
         if (CWaitDlg* w = seq.GetInitWaitDlg(kChannel); w && w->isVisible())
             w->OnTimer();
-        if (CWaterCalibrationDlg* d = water.GetDialog(kChannel))
+        if (CWaterCalibrationDlg* d = waterDialogs.GetDialog(kChannel))
             d->OnTimer();
         if (CCuvetteMainWnd* w = Wnd()) {
             if (CWaitDlg* s = w->GetStirringWait())
@@ -158,7 +158,7 @@ protected:
     void Calibrate()
     {
         ASSERT_TRUE(water.CalibrateWithWater(kChannel));
-        CWaterCalibrationDlg* dlg = water.GetDialog(kChannel);
+        CWaterCalibrationDlg* dlg = waterDialogs.GetDialog(kChannel);
         ASSERT_NE(dlg, nullptr);
         dlg->OnOK();
         ASSERT_TRUE(RunUntil([&] { return dlg->m_nState == CWaterCalibrationDlg::STATE_DONE; }));
@@ -239,7 +239,8 @@ protected:
     std::unique_ptr<CMeasurementEngine> e = std::make_unique<CMeasurementEngine>();
     CSettingsStore settings;
     CChannelOccupancy occupancy;
-    CWaterCalibration water{occupancy, *e, settings};
+    CWaterCalibrationDialogs waterDialogs{*e};
+    CWaterCalibration water{occupancy, *e, settings, &waterDialogs};
     CZorvDoc doc;
     TestHistories histories;
     CChannelSettings times = ChannelTimesOf(kRecordLen, 10, 6);

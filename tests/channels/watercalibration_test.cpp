@@ -1,6 +1,6 @@
 // The water calibration: the averaged stretch of points, the buttons, the
 // level stored, the menu and the channel's state afterwards.
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "records/registry.h"
@@ -33,7 +33,7 @@ struct Fixture {
             e->m_dLightLevel[ch][i] = 1000.0 + i;
         }
     }
-    CWaterCalibrationDlg* Dialog(int ch) { return calibration.GetDialog(ch); }
+    CWaterCalibrationDlg* Dialog(int ch) { return dialogs.GetDialog(ch); }
 
     QTemporaryDir dir;
     TestClock clock;
@@ -42,7 +42,8 @@ struct Fixture {
     CChannelOccupancy occupancy;
     std::vector<std::pair<int, bool>> menus;
     std::vector<bool> dones;
-    CWaterCalibration calibration{occupancy, *e, settings};
+    CWaterCalibrationDialogs dialogs{*e};
+    CWaterCalibration calibration{occupancy, *e, settings, &dialogs};
 
     Fixture(const Fixture&) = delete;
 };

@@ -1,19 +1,19 @@
 // The instrument supervision: a pass's decisions on tables of devices and
 // engine states, the button per state, and the passes carried out on the
 // simulated instrument with real reading threads.
-#include "channels/channelsettings.h"
 #include "channels/channelwindow.h"
 #include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
+#include "session/channelsettings.h"
+#include "session/instrumentsupervisor.h"
 #include "tests/support/enginetestaccess.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"
 #include "tests/support/waitfor.h"
-#include "view/instrumentsupervisor.h"
 #include "view/slopesettings.h"
 
 #include <gtest/gtest.h>
@@ -229,7 +229,7 @@ TEST(SupervisionButton, ThePressDoesWhatTheStateAndTheUserCallFor)
         EXPECT_EQ(DecideButtonAction(c.nState, c.use), c.action) << c.nState << " " << static_cast<int>(c.use);
 }
 
-// The view as the supervision sees it.
+// The session as the supervision sees it, with the view's indicators.
 struct FakeView : ISupervisedView {
     explicit FakeView(CMeasurementEngine& e, CSettingsStore& s) : settings(s)
     {
@@ -247,10 +247,20 @@ struct FakeView : ISupervisedView {
     CChannelSettings& GetChannelSettings() override { return channelSettings; }
     void ReloadSlopeSettings() override { slopes.Load(settings); }
     void SetChannelMenuCalibrated(int ch, bool b) override { menus.push_back({ch, b}); }
-    CIndicatorStatic* GetTemperatureIndicator(int ch) override { return temp[ch].get(); }
-    CIndicatorStatic* GetStirringIndicator(int ch) override { return stir[ch].get(); }
+    // The view's status-bar indicators show what the supervision reports.
+    void SetIndicatorsDisabled(int ch, bool b) override
+    {
+        temp[ch]->SetDisabled(b);
+        stir[ch]->SetDisabled(b);
+    }
+    void SetIndicatorTexts(int ch, const QString& t, const QString& s) override
+    {
+        temp[ch]->setText(t);
+        stir[ch]->setText(s);
+    }
     void SetDeviceText(const QString& t) override { text = t; }
-    void StartChannel(int id) override { starts.push_back(id); }
+    // As the frame's Start command of the channel.
+    void StartChannel(int ch) override { starts.push_back(kChannelStartId[ch]); }
 
     CSettingsStore& settings;
     CChannelSettings channelSettings;

@@ -1,5 +1,5 @@
 #pragma once
-// The view's supervision of the instrument. Every second (timer 1): open the
+// The instrument session's supervision of the instrument. Every second (timer 1): open the
 // document dialog once, a second after the start; find the instrument's
 // devices, start a reading thread for each device that has none, take up the
 // instrument's settings once its serial number is known, stop the channels
@@ -10,9 +10,9 @@
 // state and the supervision's own state; the supervisor carries them out.
 // Ticks also run inside modal loops, so every flag is set before anything
 // that may show a message.
-#include "channels/channeloccupancy.h"
 #include "instrument/hiddevice.h"
 #include "instrument/measurementengine.h"
+#include "session/channeloccupancy.h"
 
 #include <QObject>
 #include <QString>
@@ -22,18 +22,18 @@
 
 namespace zorv {
 
-class CIndicatorStatic;
 class CSettingsStore;
 class CUsbDeviceList;
 struct CChannelSettings;
 
-// What the supervision needs of the view and the frame.
+// What the supervision reports to and needs of its holder (the instrument
+// session), which the view and the frame show.
 class ISupervisedView {
 public:
     virtual ~ISupervisedView() = default;
     // The document's Open command, run once a second after the start.
     virtual void OnStartupOpen() = 0;
-    // The view's per-channel settings ("Cuvettes").
+    // The per-channel settings ("Cuvettes").
     virtual CChannelSettings& GetChannelSettings() = 0;
     // The instrument's settings sections were chosen: the slope settings
     // are read again, with the slope dialog's fields, and so is whatever
@@ -41,13 +41,14 @@ public:
     virtual void ReloadSlopeSettings() = 0;
     // Rewrites the channel menu's first item (may show a message).
     virtual void SetChannelMenuCalibrated(int nChannel, bool bCalibrated) = 0;
-    // The status bar's indicators of a channel and the instrument text; null
-    // when the view has none.
-    virtual CIndicatorStatic* GetTemperatureIndicator(int nChannel) = 0;
-    virtual CIndicatorStatic* GetStirringIndicator(int nChannel) = 0;
+    // The status bar's indicators of a channel: greyed or live, and their
+    // texts; and the instrument text.
+    virtual void SetIndicatorsDisabled(int nChannel, bool bDisabled) = 0;
+    virtual void SetIndicatorTexts(int nChannel, const QString& temperature, const QString& stirring) = 0;
     virtual void SetDeviceText(const QString& text) = 0;
-    // The main frame's Start of a channel (its Start command id).
-    virtual void StartChannel(int nStartCommandId) = 0;
+    // The main frame's Start of a channel (its index), for the button on an
+    // idle channel.
+    virtual void StartChannel(int nChannel) = 0;
 };
 
 // The supervision's own state, kept from pass to pass.
@@ -135,7 +136,7 @@ public:
     // opened otherwise).
     void SkipStartupOpen() { m_bStartupOpenDone = true; }
 
-    // When the view was made, in milliseconds of the clock.
+    // When the supervision was made, in milliseconds of the clock.
     int64_t m_timeStart = 0;
 
 private:

@@ -1,4 +1,4 @@
-#include "channels/channelsettings.h"
+#include "session/channelsettings.h"
 
 #include "records/settingsstore.h"
 

@@ -1,4 +1,4 @@
-#include "channels/channeloccupancy.h"
+#include "session/channeloccupancy.h"
 
 #include <utility>
 

@@ -1,13 +1,10 @@
-#include "view/instrumentsupervisor.h"
+#include "session/instrumentsupervisor.h"
 
-#include "channels/channelsettings.h"
-#include "channels/channelwindow.h"
-#include "channels/indicatorstatic.h"
 #include "instrument/usbdevicelist.h"
 #include "lib/clock.h"
 #include "records/settingsstore.h"
-#include "res/commandids.h"
 #include "res/texts.h"
+#include "session/channelsettings.h"
 
 namespace zorv {
 namespace {
@@ -172,8 +169,8 @@ SupervisionInput CInstrumentSupervisor::ReadInput()
         in.nSettingsSent[ch] = m_engine.GetSettingsSent(ch);
         const ChannelUse use = m_occupancy.GetUse(ch);
         if (use == ChannelUse::ChannelWindow || use == ChannelUse::WillebrandWindow)
-            if (const auto* w = dynamic_cast<const IChannelWindow*>(m_occupancy.GetHolder(ch)))
-                in.bRecording[ch] = w->IsRecording();
+            if (const IChannelHolder* h = m_occupancy.GetHolder(ch))
+                in.bRecording[ch] = h->IsRecording();
     }
     in.nSerial0 = m_engine.GetSerialNumber(0);
     in.nModel0 = m_engine.GetModel(0);
@@ -227,13 +224,7 @@ void CInstrumentSupervisor::Execute(const SupervisionPlan& plan)
         LoadWaterCalibrationAndMenu(ch);
 }
 
-void CInstrumentSupervisor::SetIndicators(int ch, bool bDisable)
-{
-    if (CIndicatorStatic* p = m_view.GetTemperatureIndicator(ch))
-        p->SetDisabled(bDisable);
-    if (CIndicatorStatic* p = m_view.GetStirringIndicator(ch))
-        p->SetDisabled(bDisable);
-}
+void CInstrumentSupervisor::SetIndicators(int ch, bool bDisable) { m_view.SetIndicatorsDisabled(ch, bDisable); }
 
 void CInstrumentSupervisor::SendStoredSettings(int k)
 {
@@ -260,19 +251,12 @@ void CInstrumentSupervisor::UpdateInstrumentStatus()
         bPresent = bPresent || (m_pDevices && m_pDevices->GetDevice(INSTRUMENT_VENDOR_ID, pid, 0) != nullptr);
     m_view.SetDeviceText(bPresent ? QString() : LoadText(IDS_DEVICE_NOT_FOUND));
     for (int k = 0; k < CHANNEL_COUNT; ++k) {
-        if (CIndicatorStatic* p = m_view.GetTemperatureIndicator(k)) {
-            QString text;
-            if (!m_engine.IsTemperatureOutOfRange(k))
-                text = QString::number(m_engine.GetTemperature(k));
-            else
-                text = m_engine.GetTemperature(k) == 43 ? QStringLiteral(">42") : QStringLiteral("<25");
-            p->setText(text);
-            p->update(); // the colour may change under an unchanged text
-        }
-        if (CIndicatorStatic* p = m_view.GetStirringIndicator(k)) {
-            p->setText(QString::number(m_engine.GetStirringSpeed(k) * 100));
-            p->update();
-        }
+        QString temperature;
+        if (!m_engine.IsTemperatureOutOfRange(k))
+            temperature = QString::number(m_engine.GetTemperature(k));
+        else
+            temperature = m_engine.GetTemperature(k) == 43 ? QStringLiteral(">42") : QStringLiteral("<25");
+        m_view.SetIndicatorTexts(k, temperature, QString::number(m_engine.GetStirringSpeed(k) * 100));
     }
 }
 
@@ -288,7 +272,7 @@ void CInstrumentSupervisor::OnTimer2()
         if (action == ButtonAction::None)
             continue;
         if (action == ButtonAction::Start) {
-            m_view.StartChannel(kChannelStartId[k]);
+            m_view.StartChannel(k);
             continue;
         }
         // Posted, as the holder's answer may take its window away; it goes

@@ -35,6 +35,10 @@ class IChannelHolder {
 public:
     virtual ~IChannelHolder() = default;
     virtual void OnInstrumentButton(int nChannel, ButtonAction action) = 0;
+    // A channel window from the start of a recording until its points are
+    // saved or given up: the supervision then leaves the channel's data
+    // alone when its device comes back.
+    virtual bool IsRecording() const { return false; }
 };
 
 class CChannelOccupancy {

@@ -1,26 +1,20 @@
 #pragma once
-// The water calibration of a channel: the dialog that measures the channel's
-// light level through a cuvette of distilled water (22 seconds after Start,
-// the mean of the 15th to the 22nd second), and the run around it that
-// stores the level, switches the channel's menu to Start and returns the
-// channel to idle.
-#include "channels/channeloccupancy.h"
+// The water calibration's dialog: it measures the channel's light level
+// through a cuvette of distilled water (22 seconds after Start, the mean of
+// the 15th to the 22nd second); and the dialogs of the four channels as the
+// calibration run asks for them.
+#include "session/watercalibration.h"
 
 #include <QBasicTimer>
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace zorv {
-
-class CMeasurementEngine;
-class CSettingsStore;
 
 class CWaterCalibrationDlg : public QDialog {
     Q_OBJECT
@@ -63,47 +57,27 @@ private:
     QPushButton* m_pCancel = nullptr;
 };
 
-// Runs calibrations with water. One per channel at a time.
-class CWaterCalibration : public QObject {
+// The dialogs of the four channels, made when a run opens one.
+class CWaterCalibrationDialogs : public QObject, public IWaterCalibrationDialogs {
     Q_OBJECT
 public:
-    // Called when a run ends: bCalibrated when a level was stored and the
-    // stored calibration is valid.
-    using Done = std::function<void(bool bCalibrated)>;
-
-    CWaterCalibration(CChannelOccupancy& occupancy, CMeasurementEngine& engine, CSettingsStore& settings,
-                      QObject* parent = nullptr);
-    ~CWaterCalibration() override;
+    explicit CWaterCalibrationDialogs(CMeasurementEngine& engine, QObject* parent = nullptr);
+    ~CWaterCalibrationDialogs() override;
 
     // The window the dialogs are modal to (the view).
     void SetParentWindow(QWidget* pWindow) { m_pWindow = pWindow; }
-    // Puts Start in place of the calibration item of the channel's menu.
-    void SetMenuCalibratedHandler(std::function<void(int nChannel, bool bCalibrated)> handler)
-    {
-        m_fnMenuCalibrated = std::move(handler);
-    }
 
-    // Opens the calibration dialog of the channel (window-modal, no nested
-    // loop) and returns at once; done follows when it ends. The channel is
-    // claimed for the calibration, unless pHolder, which holds the channel
-    // (a channel window), runs it on its own behalf; false, and nothing
-    // happens, when the channel cannot be had or is being calibrated.
-    bool CalibrateWithWater(int nChannel, Done done = {}, IChannelHolder* pHolder = nullptr,
-                            QWidget* pParent = nullptr);
+    void Open(int nChannel, QWidget* pParent, Finished finished) override;
+    bool IsOpen(int nChannel) const override { return GetDialog(nChannel) != nullptr; }
+    void Discard(int nChannel) override;
 
     // The open dialog of the channel, or null.
     CWaterCalibrationDlg* GetDialog(int nChannel) const;
 
 private:
-    void Finish(int nChannel, int nResult, bool bClaimed, const Done& done);
-
-    CChannelOccupancy& m_occupancy;
     CMeasurementEngine& m_engine;
-    CSettingsStore& m_settings;
     QPointer<QWidget> m_pWindow;
-    std::function<void(int, bool)> m_fnMenuCalibrated;
     QPointer<CWaterCalibrationDlg> m_pDialog[4];
-    bool m_bClaimed[4] = {};
 };
 
 } // namespace zorv

@@ -1,4 +1,4 @@
-#include "channels/watercalibration.h"
+#include "channels/watercalibrationdlg.h"
 
 #include "channels/channelwindow.h"
 #include "dialogs/dialogbuttons.h"
@@ -104,73 +104,47 @@ void CWaterCalibrationDlg::OnTimer()
 
 int CWaterCalibrationDlg::GetProgress() const { return m_pProgress->value(); }
 
-CWaterCalibration::CWaterCalibration(CChannelOccupancy& occupancy, CMeasurementEngine& engine,
-                                     CSettingsStore& settings, QObject* parent)
-    : QObject(parent), m_occupancy(occupancy), m_engine(engine), m_settings(settings)
+CWaterCalibrationDialogs::CWaterCalibrationDialogs(CMeasurementEngine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine)
 {
 }
 
-CWaterCalibration::~CWaterCalibration()
+CWaterCalibrationDialogs::~CWaterCalibrationDialogs()
 {
-    for (int ch = 0; ch < 4; ++ch) {
-        CWaterCalibrationDlg* pDlg = m_pDialog[ch];
-        if (!pDlg)
-            continue;
-        // Gone with its dialog up: nothing is stored, the channel is free again.
-        disconnect(pDlg, nullptr, this, nullptr);
-        if (m_bClaimed[ch])
-            m_occupancy.Release(ch, ChannelUse::WaterCalibration);
-        delete pDlg;
-    }
+    for (int ch = 0; ch < 4; ++ch)
+        Discard(ch);
 }
 
-CWaterCalibrationDlg* CWaterCalibration::GetDialog(int nChannel) const
+CWaterCalibrationDlg* CWaterCalibrationDialogs::GetDialog(int nChannel) const
 {
     return nChannel >= 0 && nChannel < 4 ? m_pDialog[nChannel].data() : nullptr;
 }
 
-bool CWaterCalibration::CalibrateWithWater(int ch, Done done, IChannelHolder* pHolder, QWidget* pParent)
+void CWaterCalibrationDialogs::Open(int ch, QWidget* pParent, Finished finished)
 {
-    if (ch < 0 || ch >= 4 || m_pDialog[ch])
-        return false;
-    bool bClaimed = false;
-    if (pHolder) {
-        if (m_occupancy.GetHolder(ch) != pHolder)
-            return false;
-    } else {
-        if (!m_occupancy.Claim(ch, ChannelUse::WaterCalibration))
-            return false;
-        bClaimed = true;
-    }
+    if (ch < 0 || ch >= 4)
+        return;
     auto* pDlg = new CWaterCalibrationDlg(pParent ? pParent : m_pWindow.data(), ch, &m_engine);
     m_pDialog[ch] = pDlg;
-    m_bClaimed[ch] = bClaimed;
-    m_engine.SetStateWaterCalibration(ch);
-    connect(pDlg, &QDialog::finished, this, [this, ch, bClaimed, done](int nResult) {
-        Finish(ch, nResult, bClaimed, done);
+    connect(pDlg, &QDialog::finished, this, [this, ch, finished](int nResult) {
+        const QPointer<CWaterCalibrationDlg> pDlg = m_pDialog[ch];
+        m_pDialog[ch] = nullptr;
+        if (finished)
+            finished(pDlg ? nResult : IDCANCEL, pDlg ? pDlg->m_dLevel : 0.0);
+        if (pDlg)
+            pDlg->deleteLater();
     });
     pDlg->open();
-    return true;
 }
 
-void CWaterCalibration::Finish(int ch, int nResult, bool bClaimed, const Done& done)
+void CWaterCalibrationDialogs::Discard(int ch)
 {
-    CWaterCalibrationDlg* pDlg = m_pDialog[ch];
+    CWaterCalibrationDlg* pDlg = GetDialog(ch);
+    if (!pDlg)
+        return;
+    disconnect(pDlg, nullptr, this, nullptr);
     m_pDialog[ch] = nullptr;
-    bool bCalibrated = false;
-    if (nResult == IDOK && pDlg) {
-        m_settings.SaveWaterCalibration(ch, pDlg->m_dLevel);
-        bCalibrated = m_settings.LoadWaterCalibration(ch);
-        if (bCalibrated && m_fnMenuCalibrated)
-            m_fnMenuCalibrated(ch, true);
-    }
-    m_engine.SetStateIdle(ch);
-    if (bClaimed)
-        m_occupancy.Release(ch, ChannelUse::WaterCalibration);
-    if (pDlg)
-        pDlg->deleteLater();
-    if (done)
-        done(bCalibrated);
+    delete pDlg;
 }
 
 } // namespace zorv

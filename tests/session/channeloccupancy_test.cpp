@@ -1,6 +1,6 @@
 // The occupancy registry: one user per channel, hand-overs only by the
 // holder, one winner among threads claiming at once.
-#include "channels/channeloccupancy.h"
+#include "session/channeloccupancy.h"
 
 #include <gtest/gtest.h>
 
