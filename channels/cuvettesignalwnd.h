@@ -3,7 +3,7 @@
 // mean radius in the lower half, each with its time and value axes from the
 // check point on, and the channel's status written into the tool bar at
 // every paint. It paints into an image that is copied to the screen at once.
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 #include "res/textids.h"
 
 #include <QImage>

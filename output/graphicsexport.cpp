@@ -6,6 +6,7 @@
 #include "output/metafiledc.h"
 #include "output/pngwriter.h"
 #include "output/printfont.h"
+#include "plot/plotroutines.h"
 #include "res/texts.h"
 
 #include <QBuffer>
@@ -26,12 +27,7 @@ namespace {
 // The right edge of a graph box keeps room for the time axis's last label.
 const QString kMinutesLabel = QStringLiteral("000мин");
 
-int ExportRangeMode(const PrintGraph& flags)
-{
-    if (flags.bWholeRecord)
-        return EXPORT_RANGE_WHOLE;
-    return flags.bPercent ? EXPORT_RANGE_PERCENT : EXPORT_RANGE_RAW;
-}
+int ExportRangeMode(const PrintGraph& flags) { return RangeModeOf(flags.bPercent, flags.bWholeRecord); }
 
 // The export dialog's graph of the selected records in a picture of
 // 900 x 900 units.

@@ -38,8 +38,6 @@ struct GraphSource {
 };
 
 enum : int { kExportPictureSize = 900 };
-// The range modes the curve window takes: raw, per cent, whole record.
-enum : int { EXPORT_RANGE_RAW = 0, EXPORT_RANGE_PERCENT = 1, EXPORT_RANGE_WHOLE = 3 };
 
 // Curve pen of the exported pictures from the thickness slider 0..100:
 // 0..30 units.

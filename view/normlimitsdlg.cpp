@@ -254,7 +254,7 @@ void CNormLimitsDlg::DrawPreview(QPainter& dc, int W, int H) const
     if (!m_pView)
         return;
     const bool bPercent = !m_pView->m_bUncalibrated && !m_pView->m_bImported;
-    const int pps = m_pView->m_bImported ? 1 : 4;
+    const int pps = PointsPerSecond(m_pView->m_bImported);
     const bool bShow = m_pView->m_bShowNormLimits != 0;
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);

@@ -3,7 +3,7 @@
 // that reads each row's texts, check box and colours from its record when
 // the row is painted, and the colour slots that give the drawn records their
 // curve colours.
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>

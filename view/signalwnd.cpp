@@ -30,8 +30,6 @@ struct Ranges {
     int points = 0;
 };
 
-int RangeModeOf(bool bPercent, bool bWhole) { return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW); }
-
 // Doses match when they differ by less than this.
 constexpr double kDoseTolerance = 0.001;
 
@@ -707,7 +705,7 @@ void CSignalWnd::DrawGraph(const GraphDrawParams* p)
         return;
 
     const std::vector<int>& list = *p->pIndexList;
-    const int pps = p->bImported ? 1 : 4;
+    const int pps = PointsPerSecond(p->bImported);
     QPainter& dc = *p->pDC;
     const QPen entry = dc.pen();
     const int H = QFontMetrics(dc.font(), dc.device()).lineSpacing();
@@ -803,7 +801,7 @@ WindowFlags FlagsOf(const CZorvView& v)
     f.bPercent = !v.m_bUncalibrated && !f.bImported;
     f.bWhole = v.m_bWholeRecord != 0;
     f.bSmoothing = v.m_bSmoothing && !f.bImported;
-    f.pps = f.bImported ? 1 : 4;
+    f.pps = PointsPerSecond(f.bImported);
     return f;
 }
 

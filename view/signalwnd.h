@@ -5,8 +5,8 @@
 // so that printing, export and the report draw with it too.
 #include "records/settingsstore.h"
 #include "view/additionalinfownd.h"
-#include "view/curveparams.h"
-#include "view/plotroutines.h"
+#include "plot/curveparams.h"
+#include "plot/plotroutines.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -81,9 +81,6 @@ struct NormDrawParams {
     int nPps = 4;
     int nCurveBits = 0; // 1 light transmission, 2 mean radius
 };
-
-// Range modes of UpdateRecordRange.
-enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
 
 // Where the cursor stands for a mouse x over a common span of points.
 struct CursorPosition {

@@ -14,7 +14,7 @@
 #include "output/viewprinting.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
-#include "view/curveparams.h"
+#include "plot/curveparams.h"
 #include "view/instrumentsupervisor.h"
 #include "view/recordlist.h"
 #include "view/slopesettings.h"

@@ -14,7 +14,7 @@
 #include "instrument/measurementengine.h"
 #include "res/commandids.h"
 #include "view/channelmenu.h"
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 #include "view/slopeparamsdlg.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include "lib/filters.h"
 #include "res/texts.h"

@@ -1,4 +1,4 @@
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 
 #include "lib/filters.h"
 #include "lib/trunctoint.h"

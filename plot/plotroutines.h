@@ -57,6 +57,15 @@ enum CurveKind : int {
 };
 inline bool IsLightKind(int nKind) { return nKind == 1 || nKind == 4 || nKind == 6; }
 
+// The curves of a record from the instrument hold four points a second; an
+// imported record's hold one.
+constexpr int PointsPerSecond(bool bImported) { return bImported ? 1 : 4; }
+
+// What the common ranges of the graphs are taken over: the raw values, the
+// normalised ones, or the whole record as stored.
+enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
+constexpr int RangeModeOf(bool bPercent, bool bWhole) { return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW); }
+
 // One curve to draw.
 struct CurveDrawParams {
     const uint16_t* pRawData = nullptr;
