@@ -83,10 +83,6 @@ public:
     virtual void OnCommand(int nCommandId) { (void)nCommandId; }
 };
 
-// The channel windows' panes draw their value axes with the curve window's
-// routine, which lies above them; the view hands it down once.
-void UseCurveWindowAxesInChannelPanes();
-
 // The view keeps the channels' recording settings and the slope settings as
 // its own members (m_nRecordLen, m_nSlopeHalfInterval, ...).
 class CZorvView : public QWidget,

@@ -28,21 +28,6 @@ namespace {
 
 int ChannelIndex(int nChannel) { return std::clamp(nChannel, 0, CChannelSettings::kChannels - 1); }
 
-// The channel panes label their value axes as the curve window does.
-void DrawPaneValueAxis(QPainter& dc, const SignalAxisParams& s)
-{
-    const CRectL rc{s.rcGraph.left, s.rcGraph.top, s.rcGraph.right, s.rcGraph.bottom};
-    AxisDrawParams p;
-    p.ptStart = s.ptStart;
-    p.ptEnd = s.ptEnd;
-    p.nLabelKind = s.nLabelKind;
-    p.pGraphRect = &rc;
-    p.nTickLength = s.nTickLength;
-    p.dUpper = s.dUpper;
-    p.dLower = s.dLower;
-    DrawValueAxis(&dc, &p);
-}
-
 // The menu at a position of the menu bar, null when there is none.
 QMenu* MenuAt(QMenuBar* pBar, int nPos)
 {
@@ -61,8 +46,6 @@ void EnableItems(QMenu* pMenu, std::initializer_list<int> positions, bool bEnabl
 }
 
 } // namespace
-
-void UseCurveWindowAxesInChannelPanes() { CCuvetteSignalWnd::SetValueAxisRoutine(&DrawPaneValueAxis); }
 
 void CZorvView::OnTimer(int nIDEvent)
 {
