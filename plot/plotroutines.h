@@ -31,6 +31,14 @@ constexpr COLORREF RGBRef(int r, int g, int b)
 }
 inline QColor ColorFromRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+// The curve colours by a record's colour index; 0 means none.
+constexpr COLORREF kNoColor = 0xFF000000;
+inline constexpr COLORREF kCurveColors[11] = {kNoColor, 0xFF0000, 0x6400,   0xFF,     0xFF00FF, 0xFFFF00,
+                                              0x808080, 0x8080FF, 0x80FF80, 0xFF8080, 0xFF80FF};
+constexpr int kColorSlots = 10;
+// The colour a record's curves are drawn in: black without a colour.
+QColor CurveColor(int nColorIndex);
+
 // One axis to draw.
 struct AxisDrawParams {
     QPoint ptStart;          // value axis: bottom end; time axis: left end

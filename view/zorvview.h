@@ -12,9 +12,9 @@
 #include "channels/watercalibration.h"
 #include "output/printpropertiesdlg.h"
 #include "output/viewprinting.h"
+#include "plot/graphpainter.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
-#include "plot/curveparams.h"
 #include "view/instrumentsupervisor.h"
 #include "view/recordlist.h"
 #include "view/slopesettings.h"
@@ -263,7 +263,9 @@ public:
     ViewPrintSource MakePrintSource();
     GraphSource MakeGraphSource();
     ReportSource MakeReportSource();
-    // A graph of the printed and exported pages through the curve window.
+    // What the graphs on screen, on paper and in pictures are drawn from.
+    GraphState MakeGraphState();
+    // A graph of the printed and exported pages, drawn as the curve window draws.
     void DrawPrintGraph(QPainter& dc, const PrintGraph& graph);
     CPrintPropertiesDlg m_dlgPrint{this};
     CExportGraphicsDlg* m_pExportDlg = nullptr;

@@ -130,6 +130,28 @@ ViewPrintState CZorvView::MakePrintState() const
     return s;
 }
 
+GraphState CZorvView::MakeGraphState()
+{
+    GraphState s;
+    s.pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+    s.bCurvesShown = m_pDocument && m_pDocument->m_bCurvesShown;
+    if (m_list)
+        s.arrSelection = m_list->SelectedRows();
+    s.bUncalibrated = m_bUncalibrated;
+    s.bImported = m_bImported;
+    s.bWholeRecord = m_bWholeRecord;
+    s.bSmoothing = m_bSmoothing;
+    s.bShowNormLimits = m_bShowNormLimits;
+    s.bShow100 = m_bShow100;
+    s.nSlopeHalfInterval = m_nSlopeHalfInterval;
+    s.arrNormLimits = m_arrNormLimits;
+    s.crNormLimits = m_crNormLimits;
+    s.pCache = &m_curveCache;
+    // Printing and export follow the curve window's literal drawing.
+    s.bLiteral = m_wndSignal && m_wndSignal->IsLiteralDrawing();
+    return s;
+}
+
 ViewPrintSource CZorvView::MakePrintSource()
 {
     ListViewItems* pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
@@ -138,14 +160,17 @@ ViewPrintSource CZorvView::MakePrintSource()
     s.record = [pItems](int i) -> const CListDataItem* { return pItems ? pItems->GetAt(i) : nullptr; };
     s.selectionRanges = [this, pItems](PrintRanges& r, int nMode) {
         int nPoints = 0;
-        m_wndSignal->CalcRangesOfSelection(m_list, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin,
-                                           &nPoints, nMode);
+        CGraphPainter painter(MakeGraphState());
+        const std::vector<int> rows = painter.State().arrSelection;
+        painter.CalcRangesOfIndexList(&rows, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin,
+                                      &nPoints, nMode);
     };
     s.recordRanges = [this, pItems](int i, PrintRanges& r, int nMode) {
         int nPoints = 0;
-        m_wndSignal->UpdateRecordRange(i, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin, &nPoints,
-                                       nMode);
-        m_wndSignal->AdjustRanges(&r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin);
+        CGraphPainter painter(MakeGraphState());
+        painter.UpdateRecordRange(i, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin, &nPoints,
+                                  nMode);
+        painter.AdjustRanges(&r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin);
     };
     s.maxima = [this](int i, const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
         CurveParams res;
@@ -188,7 +213,7 @@ void CZorvView::DrawPrintGraph(QPainter& dc, const PrintGraph& g)
     p.nPenWidth = g.nPenWidth;
     // Axes and labels in the thinnest black line, as on screen.
     dc.setPen(MakePen(Qt::black, 1));
-    m_wndSignal->DrawGraph(&p);
+    CGraphPainter(MakeGraphState()).DrawGraph(&p);
 }
 
 GraphSource CZorvView::MakeGraphSource()
@@ -201,8 +226,8 @@ GraphSource CZorvView::MakeGraphSource()
     s.ranges = [this, pItems](const std::vector<int>& records, PrintRanges& r, int nMode) {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
         int nPoints = 0;
-        m_wndSignal->CalcRangesOfIndexList(&records, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax,
-                                           &r.dRadiusMin, &nPoints, nMode);
+        CGraphPainter(MakeGraphState()).CalcRangesOfIndexList(&records, pItems, &r.dLightMax, &r.dLightMin,
+                                                              &r.dRadiusMax, &r.dRadiusMin, &nPoints, nMode);
     };
     s.flags = [this] {
         PrintGraph g;
@@ -224,7 +249,8 @@ ReportSource CZorvView::MakeReportSource()
     s.graphs = MakeGraphSource();
     s.norm = [this](const CListDataItem& r) {
         CNormBand band;
-        band.SetFromRecord(&r, this);
+        const GraphState state = MakeGraphState();
+        band.SetFromRecord(&r, &state);
         return static_cast<NormLimit>(band);
     };
     s.value = [this](const CListDataItem& r, int nPoint, double& dLight, double& dRadius) {
