@@ -4,6 +4,7 @@
 // clipboard's vector picture with its bitmap, PNG files under the name rule
 // of the export, and the curve window's pixels as a BMP file.
 #include "output/printpage.h"
+#include "plot/graphpainter.h"
 
 #include <QFont>
 #include <QImage>
@@ -29,12 +30,11 @@ struct GraphSource {
     std::function<std::vector<int>()> selectedRows;
     // The record at a display index, or null.
     std::function<const CListDataItem*(int nDisplayIndex)> record;
-    // Widens the ranges by the records and adjusts them as the curve window does.
-    std::function<void(const std::vector<int>& records, PrintRanges& ranges, int nRangeMode)> ranges;
     // A graph with the view's display switches set: per cent, smoothing as
     // the curve window smooths, whole record, imported, norm limits.
     std::function<PrintGraph()> flags;
-    GraphPainter draw;
+    // What the graph painter draws from and takes the ranges from.
+    std::function<GraphState()> state;
 };
 
 enum : int { kExportPictureSize = 900 };

@@ -265,8 +265,6 @@ public:
     ReportSource MakeReportSource();
     // What the graphs on screen, on paper and in pictures are drawn from.
     GraphState MakeGraphState();
-    // A graph of the printed and exported pages, drawn as the curve window draws.
-    void DrawPrintGraph(QPainter& dc, const PrintGraph& graph);
     CPrintPropertiesDlg m_dlgPrint{this};
     CExportGraphicsDlg* m_pExportDlg = nullptr;
 

@@ -114,7 +114,9 @@ int CZorvView::PrintOn(QPagedPaintDevice& device)
     CViewPrinting job(m_dlgPrint.Settings(), MakePrintState(), MakePrintSource());
     // The job reads the list as it is now, under the lock that every saver takes.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-    return RenderPrintJob(job, device, g_settings, [this](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g); });
+    CGraphPainter painter(MakeGraphState());
+    return RenderPrintJob(job, device, g_settings,
+                          [&painter](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g, painter); });
 }
 
 ViewPrintState CZorvView::MakePrintState() const
@@ -194,28 +196,6 @@ ViewPrintSource CZorvView::MakePrintSource()
     return s;
 }
 
-void CZorvView::DrawPrintGraph(QPainter& dc, const PrintGraph& g)
-{
-    const CRectL rc{g.box.x(), g.box.y(), g.box.x() + g.box.width(), g.box.y() + g.box.height()};
-    GraphDrawParams p;
-    p.pDC = &dc;
-    p.pRect = &rc;
-    p.bPercent = g.bPercent;
-    p.bWholeRecord = g.bWholeRecord;
-    p.bSmoothing = g.bSmoothing;
-    p.bImported = g.bImported;
-    p.bShowNorm = g.bShowNormLimits;
-    p.bRecordSet = 1;
-    p.bIndexList = 1;
-    p.pIndexList = &g.records;
-    p.nColorMode = g.nColorMode;
-    p.nGraph = g.nGraph;
-    p.nPenWidth = g.nPenWidth;
-    // Axes and labels in the thinnest black line, as on screen.
-    dc.setPen(MakePen(Qt::black, 1));
-    CGraphPainter(MakeGraphState()).DrawGraph(&p);
-}
-
 GraphSource CZorvView::MakeGraphSource()
 {
     ListViewItems* pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
@@ -223,12 +203,6 @@ GraphSource CZorvView::MakeGraphSource()
     s.curvesShown = [this] { return m_pDocument && m_pDocument->m_bCurvesShown; };
     s.selectedRows = [this] { return m_list->SelectedRows(); };
     s.record = [pItems](int i) -> const CListDataItem* { return pItems ? pItems->GetAt(i) : nullptr; };
-    s.ranges = [this, pItems](const std::vector<int>& records, PrintRanges& r, int nMode) {
-        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-        int nPoints = 0;
-        CGraphPainter(MakeGraphState()).CalcRangesOfIndexList(&records, pItems, &r.dLightMax, &r.dLightMin,
-                                                              &r.dRadiusMax, &r.dRadiusMin, &nPoints, nMode);
-    };
     s.flags = [this] {
         PrintGraph g;
         g.bImported = m_bImported != 0;
@@ -239,7 +213,7 @@ GraphSource CZorvView::MakeGraphSource()
         g.bShowNormLimits = m_bShowNormLimits != 0;
         return g;
     };
-    s.draw = [this](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g); };
+    s.state = [this] { return MakeGraphState(); };
     return s;
 }
 
