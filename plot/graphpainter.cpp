@@ -116,13 +116,21 @@ CGraphPainter::CGraphPainter(GraphState state) : m_state(std::move(state)) {}
 
 CRecordCurveCache& CGraphPainter::Cache() { return m_state.pCache ? *m_state.pCache : m_ownCache; }
 
+bool CGraphPainter::CalcCurveParametersIn(CRecordCurveCache* pCache, int nIndex, const CListDataItem& r, int pps,
+                                          bool bWholeRecord, bool bNormalise, bool bSmoothing, int nHalfInterval,
+                                          CurveParams* res)
+{
+    if (!pCache)
+        return CalcCurveParameters(r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, nullptr, nullptr,
+                                   res);
+    return pCache->CalcCurveParameters(nIndex, r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, res);
+}
+
 bool CGraphPainter::CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord,
                                           bool bNormalise, bool bSmoothing, int nHalfInterval, CurveParams* res)
 {
-    if (m_state.bLiteral)
-        return CalcCurveParameters(r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, nullptr, nullptr,
-                                   res);
-    return Cache().CalcCurveParameters(nIndex, r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, res);
+    return CalcCurveParametersIn(m_state.bLiteral ? nullptr : &Cache(), nIndex, r, pps, bWholeRecord, bNormalise,
+                                 bSmoothing, nHalfInterval, res);
 }
 
 void CNormBand::SetColor(const GraphState* pState)

@@ -140,6 +140,10 @@ public:
     // or computed afresh in the literal drawing.
     bool CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord, bool bNormalise,
                                bool bSmoothing, int nHalfInterval, CurveParams* res);
+    // The same from the cache, or afresh without one.
+    static bool CalcCurveParametersIn(CRecordCurveCache* pCache, int nIndex, const CListDataItem& r, int pps,
+                                      bool bWholeRecord, bool bNormalise, bool bSmoothing, int nHalfInterval,
+                                      CurveParams* res);
 
 private:
     // What DrawGraph asks of the cache, computed beforehand for the records

@@ -86,10 +86,8 @@ void CSignalWnd::CalcRangesOfSelection(const CRecordListCtrl* pList, ListViewIte
 bool CSignalWnd::CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord,
                                        bool bNormalise, bool bSmoothing, int nHalfInterval, CurveParams* res)
 {
-    if (m_bLiteral)
-        return CalcCurveParameters(r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, nullptr, nullptr,
-                                   res);
-    return Cache().CalcCurveParameters(nIndex, r, pps, bWholeRecord, bNormalise, bSmoothing, nHalfInterval, res);
+    return CGraphPainter::CalcCurveParametersIn(m_bLiteral ? nullptr : &Cache(), nIndex, r, pps, bWholeRecord,
+                                                bNormalise, bSmoothing, nHalfInterval, res);
 }
 
 namespace {
