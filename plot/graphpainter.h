@@ -53,7 +53,7 @@ struct GraphDrawParams {
     int bImported = 0;             // one point per second
     int bShowNorm = 0;
     int bRecordSet = 0;            // 1: a set of records, 0: the record of nRecordIndex
-    int bIndexList = 0;            // with a set: 1 the index list, 0 the list's selected rows
+    int bIndexList = 0;            // with a set: 1 the index list, 0 the state's selected rows
     int nColorMode = 1;            // 0: black curves that carry their ordinals
     int nGraph = 0;                // 0 light transmission, 1 mean radius
     int nPenWidth = 1;
@@ -101,6 +101,8 @@ struct NormDrawParams {
     int nCurveBits = 0; // 1 light transmission, 2 mean radius
 };
 
+// Draws the graphs from a copy of the state; the worker threads it starts
+// touch records and curves only.
 class CGraphPainter {
 public:
     explicit CGraphPainter(GraphState state);
