@@ -16,29 +16,6 @@
 namespace zorv {
 namespace {
 
-ValueAxisRoutine g_valueAxis = nullptr;
-
-// Stands in for the curve window's value axis until the program hands it in.
-void PlainValueAxis(QPainter& dc, const SignalAxisParams& p)
-{
-    if (!std::isfinite(p.dUpper) || !std::isfinite(p.dLower) || !(p.dUpper > p.dLower))
-        return;
-    const int x = p.ptStart.x();
-    const int t = p.nTickLength;
-    const QFontMetrics fm = dc.fontMetrics();
-    dc.drawLine(x, p.ptStart.y(), x, p.ptEnd.y());
-    for (auto [y, v] : {std::pair{p.ptStart.y(), p.dLower}, std::pair{p.ptEnd.y(), p.dUpper}}) {
-        const QString label = FormatAxisLabel(p.nLabelKind, v);
-        dc.drawLine(x, y, x - t, y);
-        DrawTextAt(dc, x - fm.horizontalAdvance(label) - t, y - fm.height() / 2, label);
-    }
-}
-
-void DrawValueAxis(QPainter& dc, const SignalAxisParams& p)
-{
-    (g_valueAxis ? g_valueAxis : PlainValueAxis)(dc, p);
-}
-
 } // namespace
 
 QString FormatElapsed(int64_t nSeconds)
@@ -81,7 +58,6 @@ void CCuvetteSignalWnd::FiniteExtremes::Add(double v)
     dMin = std::min(dMin, v);
 }
 
-void CCuvetteSignalWnd::SetValueAxisRoutine(ValueAxisRoutine fn) { g_valueAxis = fn; }
 
 CCuvetteSignalWnd::CCuvetteSignalWnd(QWidget* pParent, CMeasurementEngine* pEngine)
     : QWidget(pParent)
@@ -202,13 +178,15 @@ void CCuvetteSignalWnd::DrawGraph(QPainter& dc, const CRectL& rc, int t0, int t1
     value.nTickLength = 5;
     value.dUpper = range.dUpper;
     value.dLower = range.dLower;
-    DrawValueAxis(dc, value);
+    DrawPaneValueAxis(dc, value);
+    m_arrValueAxes.push_back(value);
 }
 
 void CCuvetteSignalWnd::Draw(QPainter& dc, int w, int h)
 {
     // Before anything else, so that a pane with nothing to show is white.
     dc.fillRect(0, 0, w, h, Qt::white);
+    m_arrValueAxes.clear();
     if (!m_pFrameWnd)
         return;
     const ICuvetteSignalHost& host = *m_pFrameWnd;

@@ -3,7 +3,7 @@
 // mean radius in the lower half, each with its time and value axes from the
 // check point on, and the channel's status written into the tool bar at
 // every paint. It paints into an image that is copied to the screen at once.
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 #include "res/textids.h"
 
 #include <QImage>
@@ -72,11 +72,6 @@ private:
     int64_t m_nLastMs = 0;
 };
 
-// The value axis of the pane's graphs is the one the view's curve window
-// draws its value axes with; the program hands it in at start-up. Until then
-// the pane draws the axis line and its two end labels.
-using ValueAxisRoutine = void (*)(QPainter& dc, const SignalAxisParams& p);
-
 class CCuvetteSignalWnd : public QWidget {
     Q_OBJECT
 public:
@@ -105,7 +100,9 @@ public:
     const std::vector<double>& LightBuffer() const { return m_light; }
     const std::vector<double>& RadiusBuffer() const { return m_radius; }
 
-    static void SetValueAxisRoutine(ValueAxisRoutine fn);
+    // The value axes of the last drawing, lower graph first; they are drawn
+    // as the curve window draws its value axes.
+    const std::vector<SignalAxisParams>& GetValueAxes() const { return m_arrValueAxes; }
 
     ICuvetteSignalHost* m_pFrameWnd = nullptr;
 
@@ -147,6 +144,7 @@ private:
     FiniteExtremes m_finiteLight;
     FiniteExtremes m_finiteRadius;
 
+    std::vector<SignalAxisParams> m_arrValueAxes;
     QImage m_image;
     RepaintThrottle m_throttle;
     QTimer m_repaintTimer;

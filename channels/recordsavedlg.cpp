@@ -1,7 +1,7 @@
 #include "channels/recordsavedlg.h"
 
 #include "channels/comboutil.h"
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 #include "lib/parsenumber.h"
 #include "lib/prompt.h"
 #include "records/listdataitem.h"

@@ -6,6 +6,8 @@
 #include "output/metafiledc.h"
 #include "output/pngwriter.h"
 #include "output/printfont.h"
+#include "plot/plotroutines.h"
+#include "records/recordslock.h"
 #include "res/texts.h"
 
 #include <QBuffer>
@@ -26,12 +28,7 @@ namespace {
 // The right edge of a graph box keeps room for the time axis's last label.
 const QString kMinutesLabel = QStringLiteral("000мин");
 
-int ExportRangeMode(const PrintGraph& flags)
-{
-    if (flags.bWholeRecord)
-        return EXPORT_RANGE_WHOLE;
-    return flags.bPercent ? EXPORT_RANGE_PERCENT : EXPORT_RANGE_RAW;
-}
+int ExportRangeMode(const PrintGraph& flags) { return RangeModeOf(flags.bPercent, flags.bWholeRecord); }
 
 // The export dialog's graph of the selected records in a picture of
 // 900 x 900 units.
@@ -81,14 +78,19 @@ QRect ExportBox(int nWidth, int nHeight, int nLeft, int nWidthReduction, int nHe
 void DrawExportGraph(QPainter& dc, const GraphSource& source, const std::vector<int>& records,
                      const PrintRanges& start, const QRect& box, int nColorMode, int nPenWidth, int nGraph)
 {
-    if (!source.curvesShown || !source.curvesShown() || records.empty() || !source.draw)
+    if (!source.curvesShown || !source.curvesShown() || records.empty() || !source.state)
         return;
     dc.setPen(Qt::black);
     dc.setBackgroundMode(Qt::TransparentMode);
     PrintGraph g = source.flags ? source.flags() : PrintGraph{};
     g.ranges = start;
-    if (source.ranges)
-        source.ranges(records, g.ranges, ExportRangeMode(g));
+    CGraphPainter painter(source.state());
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        int nPoints = 0;
+        painter.CalcRangesOfIndexList(&records, painter.State().pItems, &g.ranges.dLightMax, &g.ranges.dLightMin,
+                                      &g.ranges.dRadiusMax, &g.ranges.dRadiusMin, &nPoints, ExportRangeMode(g));
+    }
 
     const QFontMetrics fm(dc.font(), dc.device());
     const int H = fm.height() + fm.leading();
@@ -108,7 +110,7 @@ void DrawExportGraph(QPainter& dc, const GraphSource& source, const std::vector<
     g.nColorMode = nColorMode;
     g.nPenWidth = nPenWidth;
     dc.save();
-    source.draw(dc, g);
+    DrawPrintGraph(dc, g, painter);
     dc.restore();
 }
 

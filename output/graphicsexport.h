@@ -4,6 +4,7 @@
 // clipboard's vector picture with its bitmap, PNG files under the name rule
 // of the export, and the curve window's pixels as a BMP file.
 #include "output/printpage.h"
+#include "plot/graphpainter.h"
 
 #include <QFont>
 #include <QImage>
@@ -29,17 +30,14 @@ struct GraphSource {
     std::function<std::vector<int>()> selectedRows;
     // The record at a display index, or null.
     std::function<const CListDataItem*(int nDisplayIndex)> record;
-    // Widens the ranges by the records and adjusts them as the curve window does.
-    std::function<void(const std::vector<int>& records, PrintRanges& ranges, int nRangeMode)> ranges;
     // A graph with the view's display switches set: per cent, smoothing as
     // the curve window smooths, whole record, imported, norm limits.
     std::function<PrintGraph()> flags;
-    GraphPainter draw;
+    // What the graph painter draws from and takes the ranges from.
+    std::function<GraphState()> state;
 };
 
 enum : int { kExportPictureSize = 900 };
-// The range modes the curve window takes: raw, per cent, whole record.
-enum : int { EXPORT_RANGE_RAW = 0, EXPORT_RANGE_PERCENT = 1, EXPORT_RANGE_WHOLE = 3 };
 
 // Curve pen of the exported pictures from the thickness slider 0..100:
 // 0..30 units.

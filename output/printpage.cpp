@@ -1,5 +1,7 @@
 #include "output/printpage.h"
 
+#include "plot/graphpainter.h"
+
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -12,6 +14,28 @@ namespace {
 double DotsPerMm(int dots, int mm) { return mm > 0 ? static_cast<double>(dots) / mm : 1.0; }
 
 } // namespace
+
+void DrawPrintGraph(QPainter& dc, const PrintGraph& g, CGraphPainter& painter)
+{
+    const CRectL rc{g.box.x(), g.box.y(), g.box.x() + g.box.width(), g.box.y() + g.box.height()};
+    GraphDrawParams p;
+    p.pDC = &dc;
+    p.pRect = &rc;
+    p.bPercent = g.bPercent;
+    p.bWholeRecord = g.bWholeRecord;
+    p.bSmoothing = g.bSmoothing;
+    p.bImported = g.bImported;
+    p.bShowNorm = g.bShowNormLimits;
+    p.bRecordSet = 1;
+    p.bIndexList = 1;
+    p.pIndexList = &g.records;
+    p.nColorMode = g.nColorMode;
+    p.nGraph = g.nGraph;
+    p.nPenWidth = g.nPenWidth;
+    // Axes and labels in the thinnest black line, as on screen.
+    dc.setPen(MakePen(Qt::black, 1));
+    painter.DrawGraph(&p);
+}
 
 CPainterPage::CPainterPage(QPainter& painter, const QFont& font, GraphPainter graphPainter)
     : m_painter(painter)

@@ -1,7 +1,7 @@
 #pragma once
 // What the view's printing draws on: one page of a printer, a preview or a
 // PDF file, with the printer font selected. Text goes at its top-left corner;
-// graphs go into boxes and are drawn by the curve drawing the view supplies.
+// graphs go into boxes and are drawn by the graph painter.
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -43,8 +43,12 @@ struct PrintGraph {
     bool operator==(const PrintGraph&) const = default;
 };
 
-// Draws a graph with the given painter; the view's curve drawing fills it.
+// Draws a graph with the given painter; DrawPrintGraph fills it.
 using GraphPainter = std::function<void(QPainter&, const PrintGraph&)>;
+class CGraphPainter;
+// The graph as the curve window draws it, axes and labels in the thinnest
+// black line.
+void DrawPrintGraph(QPainter& dc, const PrintGraph& graph, CGraphPainter& painter);
 // Draws a plot (the von Willebrand calibration) into a box.
 using PlotPainter = std::function<void(QPainter&, const QRect&)>;
 

@@ -333,7 +333,7 @@ void CViewPrinting::PrintRecordsDefault(IPrintPage& page, Geometry& g, int nPage
     if (nPage == 1) {
         PrintRanges ranges{1e-10, 1e11, 1e-10, 1e11};
         if (m_source.selectionRanges)
-            m_source.selectionRanges(ranges, Percent() ? 1 : 0);
+            m_source.selectionRanges(ranges, RangeModeOf(Percent(), false));
         m_nPrintRecordNo = 1;
         FillQueue();
         DrawPictures(page, g, std::vector<int>(m_printQueue.begin(), m_printQueue.end()), ranges);
@@ -358,7 +358,7 @@ void CViewPrinting::PrintRecordsOneByOne(IPrintPage& page, Geometry& g, int nPag
         auto pictures = [&] {
             PrintRanges ranges;
             if (m_source.recordRanges)
-                m_source.recordRanges(index, ranges, m_state.bWholeRecord ? 3 : (Percent() ? 1 : 0));
+                m_source.recordRanges(index, ranges, RangeModeOf(Percent(), m_state.bWholeRecord));
             DrawPictures(page, g, {index}, ranges);
             g.y += g.nLineHeight;
         };

@@ -6,6 +6,7 @@
 // ViewPrintSource; this code only places them.
 #include "output/printpage.h"
 #include "output/printsettings.h"
+#include "plot/plotroutines.h"
 
 #include <QColor>
 #include <QString>
@@ -159,7 +160,7 @@ private:
 
     bool Percent() const { return !m_state.bUncalibrated && !m_state.bImported; }
     bool Smoothing() const { return !m_state.bImported; }
-    int PointsPerSecond() const { return m_state.bImported ? 1 : 4; }
+    int PointsPerSecond() const { return zorv::PointsPerSecond(m_state.bImported); }
 
     PrintSettings m_settings;
     ViewPrintState m_state;

@@ -3,7 +3,7 @@
 // that lists, per record and curve, the value at the cursor, the maximum and
 // its time, the slope at the cursor and the largest slope and its time. It is
 // shown without taking the focus, so the arrow keys keep moving the cursor.
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <QWidget>
 

@@ -254,7 +254,7 @@ void CNormLimitsDlg::DrawPreview(QPainter& dc, int W, int H) const
     if (!m_pView)
         return;
     const bool bPercent = !m_pView->m_bUncalibrated && !m_pView->m_bImported;
-    const int pps = m_pView->m_bImported ? 1 : 4;
+    const int pps = PointsPerSecond(m_pView->m_bImported);
     const bool bShow = m_pView->m_bShowNormLimits != 0;
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);
@@ -274,18 +274,23 @@ void CNormLimitsDlg::DrawPreview(QPainter& dc, int W, int H) const
     const CRectL rcLight = narrowed({10, 10, W, H / 2 - 10});
     const CRectL rcRadius = narrowed({10, H / 2 + 10, W, H - 10});
 
+    GraphState norms;
+    if (m_pView) {
+        norms.arrNormLimits = m_pView->m_arrNormLimits;
+        norms.crNormLimits = m_pView->m_crNormLimits;
+    }
     CNormBand band;
-    band.SetFromDose(&m_fDose, m_pView);
+    band.SetFromDose(&m_fDose, m_pView ? &norms : nullptr);
     const int seconds = 1000 / pps;
     if (bPercent && bShow && band.bShowMeanRds)
-        CSignalWnd::DrawNormBand(&dc, &rcRadius, 0, 10, seconds, band.lowMeanRds, band.hiMeanRds, LABEL_PERCENT,
-                                 band.m_crColor);
-    CSignalWnd::DrawAxes(&dc, &rcRadius, 0, 10, seconds, bPercent ? LABEL_RELATIVE : LABEL_RAW_RADIUS, 0);
+        CGraphPainter::DrawNormBand(&dc, &rcRadius, 0, 10, seconds, band.lowMeanRds, band.hiMeanRds,
+                                    LABEL_PERCENT, band.m_crColor);
+    CGraphPainter::DrawAxes(&dc, &rcRadius, 0, 10, seconds, bPercent ? LABEL_RELATIVE : LABEL_RAW_RADIUS, 0);
     const int nLightLabel = bPercent ? LABEL_PERCENT : LABEL_RAW_LIGHT;
     if (bPercent && bShow && band.bShowLightCnt)
-        CSignalWnd::DrawNormBand(&dc, &rcLight, 0, 100, seconds, band.lowLightCnt, band.hiLightCnt, nLightLabel,
-                                 band.m_crColor);
-    CSignalWnd::DrawAxes(&dc, &rcLight, 0, 100, seconds, nLightLabel, 0);
+        CGraphPainter::DrawNormBand(&dc, &rcLight, 0, 100, seconds, band.lowLightCnt, band.hiLightCnt,
+                                    nLightLabel, band.m_crColor);
+    CGraphPainter::DrawAxes(&dc, &rcLight, 0, 100, seconds, nLightLabel, 0);
     dc.restore();
 }
 

@@ -3,7 +3,7 @@
 // preview of the bands as the curve window draws them. Add, Del and the
 // colour act on the view's list at once; only Save stores the list.
 #include "view/normentryfields.h"
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <QDialog>
 

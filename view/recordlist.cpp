@@ -84,13 +84,6 @@ protected:
 
 } // namespace
 
-QColor CurveColor(int nColorIndex)
-{
-    if (nColorIndex <= 0 || nColorIndex > kColorSlots)
-        return Qt::black;
-    return ColorFromRef(kCurveColors[nColorIndex]);
-}
-
 bool IsDarkColor(COLORREF c)
 {
     const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);

@@ -3,7 +3,7 @@
 // that reads each row's texts, check box and colours from its record when
 // the row is painted, and the colour slots that give the drawn records their
 // curve colours.
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -17,13 +17,6 @@ class CListDataItem;
 class CZorvDoc;
 class ListViewItems;
 
-// The curve colours by a record's colour index; 0 means none.
-constexpr COLORREF kNoColor = 0xFF000000;
-inline constexpr COLORREF kCurveColors[11] = {kNoColor, 0xFF0000, 0x6400,   0xFF,     0xFF00FF, 0xFFFF00,
-                                              0x808080, 0x8080FF, 0x80FF80, 0xFF8080, 0xFF80FF};
-constexpr int kColorSlots = 10;
-// The colour a record's curves are drawn in: black without a colour.
-QColor CurveColor(int nColorIndex);
 // Dark colours take the highlight-text colour for the row's text.
 bool IsDarkColor(COLORREF c);
 

@@ -1,12 +1,11 @@
 #pragma once
 // The curve window of the main view: the light-transmission graph over the
 // mean-radius graph of the selected records, on common ranges, with the norm
-// band, norm markers and values. DrawGraph draws one graph on any painter,
-// so that printing, export and the report draw with it too.
+// band, norm markers and values. It fills a GraphState from the view and
+// paints with CGraphPainter, as printing, export and the report do.
+#include "plot/graphpainter.h"
 #include "records/settingsstore.h"
 #include "view/additionalinfownd.h"
-#include "view/curveparams.h"
-#include "view/plotroutines.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -22,68 +21,6 @@ class CListDataItem;
 class CRecordListCtrl;
 class CZorvView;
 class ListViewItems;
-
-// One graph to draw.
-struct GraphDrawParams {
-    QPainter* pDC = nullptr;
-    const CRectL* pRect = nullptr; // the plot area; axes and labels lie left of and below it
-    int bPercent = 0;              // light transmission in per cent, mean radius relative
-    int bWholeRecord = 0;          // from point 0, in raw units
-    int bSmoothing = 0;
-    int bImported = 0;             // one point per second
-    int bShowNorm = 0;
-    int bRecordSet = 0;            // 1: a set of records, 0: the record of nRecordIndex
-    int bIndexList = 0;            // with a set: 1 the index list, 0 the list's selected rows
-    int nColorMode = 1;            // 0: black curves that carry their ordinals
-    int nGraph = 0;                // 0 light transmission, 1 mean radius
-    int nPenWidth = 1;
-    int nRecordIndex = 0;
-    const std::vector<int>* pIndexList = nullptr;
-};
-
-// The norm band of the dose shown.
-class CNormBand : public NormLimit {
-public:
-    COLORREF m_crColor = 0;
-    int m_bValid = 0;
-
-    // The first norm entry of the record's dose; no entry or a record that
-    // is no measurement clears the show flags.
-    void SetFromRecord(const CListDataItem* r, const CZorvView* pView);
-    void SetFromDose(const float* pDose, const CZorvView* pView);
-    // Valid when every record is a measurement whose dose has a norm entry and
-    // all doses lie within 0.001 of the first; an empty set is valid. These
-    // two set the valid flag only.
-    bool SetFromSelection(const CRecordListCtrl* pList, const ListViewItems* pItems, const CZorvView* pView);
-    bool SetFromIndexList(const std::vector<int>* pIndexes, const ListViewItems* pItems, const CZorvView* pView);
-    void SetColor(const CZorvView* pView);
-};
-
-// What the norm markers and values are drawn with.
-struct NormDrawParams {
-    QPainter* pDC = nullptr;
-    const CNormBand* pBand = nullptr;
-    CRectL rcLight;
-    CRectL rcRadius;
-    int nNormPoint = 0; // secNormValueTime in points
-    int nIndex = 0;     // display index of the record
-    int nSpan = 0;      // the common point span
-    const double* pLightMax = nullptr;
-    const double* pLightMin = nullptr;
-    const double* pRadiusMax = nullptr;
-    const double* pRadiusMin = nullptr;
-    ListViewItems* pList = nullptr;
-    int nLineHeight = 0;
-    int bPercent = 0;
-    int bWholeRecord = 0;
-    int bSmoothing = 0;
-    int nHalfInterval = 0;
-    int nPps = 4;
-    int nCurveBits = 0; // 1 light transmission, 2 mean radius
-};
-
-// Range modes of UpdateRecordRange.
-enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
 
 // Where the cursor stands for a mouse x over a common span of points.
 struct CursorPosition {
@@ -140,6 +77,9 @@ public:
                                      double dRadiusMax, double dRadiusMin, int cx, int cy, int nLineHeight,
                                      bool bPercent, bool bWholeRecord, bool bSmoothing, int pps);
 
+    // What the painter draws the window's graphs from: the view's state and
+    // the window's literal drawing.
+    GraphState State() const;
     // One graph; nothing before the document's first selection change.
     void DrawGraph(const GraphDrawParams* p);
 
@@ -156,21 +96,11 @@ public:
     // Data ranges into axis ranges, with the view's 100 % switch.
     void AdjustRanges(double* pLightMax, double* pLightMin, double* pRadiusMax, double* pRadiusMin) const;
     static void AdjustRanges(double& dLightMax, double& dLightMin, double& dRadiusMax, double& dRadiusMin,
-                             bool bShow100Calibrated);
+                             bool bShow100Calibrated)
+    {
+        CGraphPainter::AdjustRanges(dLightMax, dLightMin, dRadiusMax, dRadiusMin, bShow100Calibrated);
+    }
 
-    static void DrawAxes(QPainter* dc, const CRectL* pRect, double dLower, double dUpper, int nSeconds,
-                         int nLabelKind, int nStartOffset);
-    static void DrawNormBand(QPainter* dc, const CRectL* pRect, double dLower, double dUpper, int nSeconds,
-                             double dBandLow, double dBandHigh, int nLabelKind, COLORREF colour);
-    void DrawRecordCurve(QPainter* dc, ListViewItems* pItems, int i, int nGraph, const CRectL* pRect, double dLower,
-                         double dUpper, int nPoints, int nCurveKind, int nColorMode, int nOrdinal, int nPenWidth,
-                         bool bSmoothing);
-    // The grey markers, or the values, at the maximum and at the norm time.
-    void DrawNormMarkers(NormDrawParams q);
-    void DrawNormValues(NormDrawParams q);
-    void DrawNormPoints(const NormDrawParams& q, bool bValueMode);
-    void DrawNormMarkerAtMaximum(const NormDrawParams& q, bool bLight, bool bValueMode);
-    void DrawNormMarker(const NormDrawParams& q, int a, bool bLight, bool bValueMode);
     static int CountSelectedItems(const CRecordListCtrl* pList);
 
     // Where the window puts its graphs, titles and divider for a client size
@@ -251,14 +181,6 @@ private:
     // in the painter's pen.
     void DrawCursorLine(QPainter& dc, size_t nLine, const CursorValues& v, int cx, int cy, int nLineHeight);
 
-    // What DrawGraph asks of the cache, computed beforehand for the records
-    // it does not keep yet, on several cores at once: the series with their
-    // maximum slopes, and the vertices of one graph's curves.
-    void PrepareSeries(const std::vector<int>& list, ListViewItems* pItems, int pps, bool bWholeRecord,
-                       bool bSmoothing);
-    void PrepareCurves(const QPainter& dc, ListViewItems* pItems, const std::vector<int>& list, int nGraph,
-                       const CRectL* R, double dLower, double dUpper, int nPoints, int nKind, int nColorMode,
-                       int nOrdinal, bool bSmoothing);
     struct PictureKey;
     PictureKey CurrentKey(int cx, int cy, const QFont& font) const;
     CRecordCurveCache& Cache();

@@ -3,7 +3,7 @@
 #include "lib/filters.h"
 #include "records/listviewitems.h"
 #include "res/texts.h"
-#include "view/curveparams.h"
+#include "plot/curveparams.h"
 
 #include <QFont>
 #include <QFontMetrics>

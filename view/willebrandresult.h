@@ -6,7 +6,7 @@
 // apart from any painter and drawn on whatever QPainter the caller gives.
 #include "channels/willebrandrecord.h"
 #include "records/listdataitem.h"
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <QDate>
 #include <QLine>

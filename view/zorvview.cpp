@@ -64,7 +64,6 @@ CZorvView::CZorvView(CZorvDoc* pDoc, QWidget* parent, CMeasurementEngine* pEngin
     m_counterDelay.setInterval(1000);
     connect(&m_counterDelay, &QTimer::timeout, this, &CZorvView::OnCounterDelayElapsed);
     OnShow100();
-    UseCurveWindowAxesInChannelPanes();
 }
 
 CZorvView::~CZorvView()

@@ -10,11 +10,11 @@
 #include "channels/watercalibrationdlg.h"
 #include "output/printpropertiesdlg.h"
 #include "output/viewprinting.h"
+#include "plot/graphpainter.h"
 #include "records/settingsstore.h"
 #include "records/zorvdoc.h"
 #include "session/channeloccupancy.h"
 #include "session/instrumentsession.h"
-#include "view/curveparams.h"
 #include "view/recordlist.h"
 #include "view/slopesettings.h"
 
@@ -78,10 +78,6 @@ public:
     // File/Preview).
     virtual void OnCommand(int nCommandId) { (void)nCommandId; }
 };
-
-// The channel windows' panes draw their value axes with the curve window's
-// routine, which lies above them; the view hands it down once.
-void UseCurveWindowAxesInChannelPanes();
 
 // The view keeps the slope settings as its own members (m_nSlopeHalfInterval,
 // ...); the channels' recording settings are the instrument session's.
@@ -256,8 +252,8 @@ public:
     ViewPrintSource MakePrintSource();
     GraphSource MakeGraphSource();
     ReportSource MakeReportSource();
-    // A graph of the printed and exported pages through the curve window.
-    void DrawPrintGraph(QPainter& dc, const PrintGraph& graph);
+    // What the graphs on screen, on paper and in pictures are drawn from.
+    GraphState MakeGraphState();
     CPrintPropertiesDlg m_dlgPrint{this};
     CExportGraphicsDlg* m_pExportDlg = nullptr;
 

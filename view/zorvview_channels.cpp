@@ -15,7 +15,6 @@
 #include "instrument/measurementengine.h"
 #include "res/commandids.h"
 #include "view/channelmenu.h"
-#include "view/plotroutines.h"
 #include "view/slopeparamsdlg.h"
 
 #include <QAction>
@@ -27,20 +26,6 @@
 namespace zorv {
 namespace {
 
-// The channel panes label their value axes as the curve window does.
-void DrawPaneValueAxis(QPainter& dc, const SignalAxisParams& s)
-{
-    const CRectL rc{s.rcGraph.left, s.rcGraph.top, s.rcGraph.right, s.rcGraph.bottom};
-    AxisDrawParams p;
-    p.ptStart = s.ptStart;
-    p.ptEnd = s.ptEnd;
-    p.nLabelKind = s.nLabelKind;
-    p.pGraphRect = &rc;
-    p.nTickLength = s.nTickLength;
-    p.dUpper = s.dUpper;
-    p.dLower = s.dLower;
-    DrawValueAxis(&dc, &p);
-}
 
 // The menu at a position of the menu bar, null when there is none.
 QMenu* MenuAt(QMenuBar* pBar, int nPos)
@@ -60,8 +45,6 @@ void EnableItems(QMenu* pMenu, std::initializer_list<int> positions, bool bEnabl
 }
 
 } // namespace
-
-void UseCurveWindowAxesInChannelPanes() { CCuvetteSignalWnd::SetValueAxisRoutine(&DrawPaneValueAxis); }
 
 void CZorvView::OnTimer(int nIDEvent)
 {

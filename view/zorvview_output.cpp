@@ -114,7 +114,9 @@ int CZorvView::PrintOn(QPagedPaintDevice& device)
     CViewPrinting job(m_dlgPrint.Settings(), MakePrintState(), MakePrintSource());
     // The job reads the list as it is now, under the lock that every saver takes.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-    return RenderPrintJob(job, device, g_settings, [this](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g); });
+    CGraphPainter painter(MakeGraphState());
+    return RenderPrintJob(job, device, g_settings,
+                          [&painter](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g, painter); });
 }
 
 ViewPrintState CZorvView::MakePrintState() const
@@ -130,6 +132,28 @@ ViewPrintState CZorvView::MakePrintState() const
     return s;
 }
 
+GraphState CZorvView::MakeGraphState()
+{
+    GraphState s;
+    s.pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
+    s.bCurvesShown = m_pDocument && m_pDocument->m_bCurvesShown;
+    if (m_list)
+        s.arrSelection = m_list->SelectedRows();
+    s.bUncalibrated = m_bUncalibrated;
+    s.bImported = m_bImported;
+    s.bWholeRecord = m_bWholeRecord;
+    s.bSmoothing = m_bSmoothing;
+    s.bShowNormLimits = m_bShowNormLimits;
+    s.bShow100 = m_bShow100;
+    s.nSlopeHalfInterval = m_nSlopeHalfInterval;
+    s.arrNormLimits = m_arrNormLimits;
+    s.crNormLimits = m_crNormLimits;
+    s.pCache = &m_curveCache;
+    // Printing and export follow the curve window's literal drawing.
+    s.bLiteral = m_wndSignal && m_wndSignal->IsLiteralDrawing();
+    return s;
+}
+
 ViewPrintSource CZorvView::MakePrintSource()
 {
     ListViewItems* pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
@@ -138,14 +162,17 @@ ViewPrintSource CZorvView::MakePrintSource()
     s.record = [pItems](int i) -> const CListDataItem* { return pItems ? pItems->GetAt(i) : nullptr; };
     s.selectionRanges = [this, pItems](PrintRanges& r, int nMode) {
         int nPoints = 0;
-        m_wndSignal->CalcRangesOfSelection(m_list, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin,
-                                           &nPoints, nMode);
+        CGraphPainter painter(MakeGraphState());
+        const std::vector<int> rows = painter.State().arrSelection;
+        painter.CalcRangesOfIndexList(&rows, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin,
+                                      &nPoints, nMode);
     };
     s.recordRanges = [this, pItems](int i, PrintRanges& r, int nMode) {
         int nPoints = 0;
-        m_wndSignal->UpdateRecordRange(i, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin, &nPoints,
-                                       nMode);
-        m_wndSignal->AdjustRanges(&r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin);
+        CGraphPainter painter(MakeGraphState());
+        painter.UpdateRecordRange(i, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin, &nPoints,
+                                  nMode);
+        painter.AdjustRanges(&r.dLightMax, &r.dLightMin, &r.dRadiusMax, &r.dRadiusMin);
     };
     s.maxima = [this](int i, const CListDataItem&, const MaximaRequest& q, RecordMaxima& m) {
         CurveParams res;
@@ -169,28 +196,6 @@ ViewPrintSource CZorvView::MakePrintSource()
     return s;
 }
 
-void CZorvView::DrawPrintGraph(QPainter& dc, const PrintGraph& g)
-{
-    const CRectL rc{g.box.x(), g.box.y(), g.box.x() + g.box.width(), g.box.y() + g.box.height()};
-    GraphDrawParams p;
-    p.pDC = &dc;
-    p.pRect = &rc;
-    p.bPercent = g.bPercent;
-    p.bWholeRecord = g.bWholeRecord;
-    p.bSmoothing = g.bSmoothing;
-    p.bImported = g.bImported;
-    p.bShowNorm = g.bShowNormLimits;
-    p.bRecordSet = 1;
-    p.bIndexList = 1;
-    p.pIndexList = &g.records;
-    p.nColorMode = g.nColorMode;
-    p.nGraph = g.nGraph;
-    p.nPenWidth = g.nPenWidth;
-    // Axes and labels in the thinnest black line, as on screen.
-    dc.setPen(MakePen(Qt::black, 1));
-    m_wndSignal->DrawGraph(&p);
-}
-
 GraphSource CZorvView::MakeGraphSource()
 {
     ListViewItems* pItems = m_pDocument ? m_pDocument->GetRecords() : nullptr;
@@ -198,12 +203,6 @@ GraphSource CZorvView::MakeGraphSource()
     s.curvesShown = [this] { return m_pDocument && m_pDocument->m_bCurvesShown; };
     s.selectedRows = [this] { return m_list->SelectedRows(); };
     s.record = [pItems](int i) -> const CListDataItem* { return pItems ? pItems->GetAt(i) : nullptr; };
-    s.ranges = [this, pItems](const std::vector<int>& records, PrintRanges& r, int nMode) {
-        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-        int nPoints = 0;
-        m_wndSignal->CalcRangesOfIndexList(&records, pItems, &r.dLightMax, &r.dLightMin, &r.dRadiusMax,
-                                           &r.dRadiusMin, &nPoints, nMode);
-    };
     s.flags = [this] {
         PrintGraph g;
         g.bImported = m_bImported != 0;
@@ -214,7 +213,7 @@ GraphSource CZorvView::MakeGraphSource()
         g.bShowNormLimits = m_bShowNormLimits != 0;
         return g;
     };
-    s.draw = [this](QPainter& dc, const PrintGraph& g) { DrawPrintGraph(dc, g); };
+    s.state = [this] { return MakeGraphState(); };
     return s;
 }
 
@@ -224,7 +223,8 @@ ReportSource CZorvView::MakeReportSource()
     s.graphs = MakeGraphSource();
     s.norm = [this](const CListDataItem& r) {
         CNormBand band;
-        band.SetFromRecord(&r, this);
+        const GraphState state = MakeGraphState();
+        band.SetFromRecord(&r, &state);
         return static_cast<NormLimit>(band);
     };
     s.value = [this](const CListDataItem& r, int nPoint, double& dLight, double& dRadius) {

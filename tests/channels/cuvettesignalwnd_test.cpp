@@ -207,23 +207,18 @@ TEST(SignalPane, StatusTextsOfTheChannel)
     EXPECT_EQ(LoadText(IDS_STIRRING_ON, true), "Перемешивание включено");
 }
 
-std::vector<SignalAxisParams> g_axes;
-void RecordAxis(QPainter&, const SignalAxisParams& p) { g_axes.push_back(p); }
-
-TEST(SignalPane, ValueAxesGoThroughTheRoutineHandedIn)
+TEST(SignalPane, ValueAxesRunAlongEachGraphsLeftEdge)
 {
     PaneFixture f;
     f.host.needToDraw = true;
     f.AddPoints(200);
-    g_axes.clear();
-    CCuvetteSignalWnd::SetValueAxisRoutine(RecordAxis);
     f.Paint();
-    CCuvetteSignalWnd::SetValueAxisRoutine(nullptr);
+    const std::vector<SignalAxisParams>& axes = f.pane.GetValueAxes();
 
     // Lower graph first, along each graph's left edge from bottom to top.
-    ASSERT_EQ(g_axes.size(), 2u);
-    const SignalAxisParams& radius = g_axes[0];
-    const SignalAxisParams& light = g_axes[1];
+    ASSERT_EQ(axes.size(), 2u);
+    const SignalAxisParams& radius = axes[0];
+    const SignalAxisParams& light = axes[1];
     EXPECT_EQ(radius.nLabelKind, LABEL_RELATIVE);
     EXPECT_EQ(light.nLabelKind, LABEL_PERCENT);
     EXPECT_EQ(radius.ptStart, QPoint(75, 480 - 30));

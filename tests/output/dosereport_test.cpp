@@ -7,7 +7,7 @@
 #include "records/settingsstore.h"
 #include "res/texts.h"
 #include "tests/output/outputtestsupport.h"
-#include "view/curveparams.h"
+#include "plot/curveparams.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/output/outputtestsupport.h"
-#include "view/curveparams.h"
+#include "plot/curveparams.h"
 #include "view/signalwnd.h"
 #include "view/zorvview.h"
 

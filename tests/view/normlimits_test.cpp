@@ -170,7 +170,8 @@ TEST_F(NormLimitsTest, AddRefusesWhatTheStoreCannotReadBackAndStoresOnlyOnSave)
     // The curve window draws with it at once; the store still has the old list.
     CNormBand band;
     const float dose = 2.5f;
-    band.SetFromDose(&dose, &View());
+    const GraphState state = View().MakeGraphState();
+    band.SetFromDose(&dose, &state);
     EXPECT_EQ(band.hiLightCnt, 40);
     EXPECT_EQ(band.bShowLightCnt, 1);
     ExpectSameLists(Stored().list, before);

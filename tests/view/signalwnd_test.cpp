@@ -92,6 +92,7 @@ TEST(NormBandTest, OneDoseWithAnEntryMakesTheBandValid)
     for (float dose : {2.5f, 2.5009f, 2.502f, 5.0f, 7.0f})
         h.Add(MakeAggregation(RECORD_MEASUREMENT, 100, 1, dose));
     h.Add(MakeAggregation(RECORD_WILLEBRAND, 100, 1));
+    const GraphState state = h.m_view->MakeGraphState();
     struct Case {
         std::vector<int> rows;
         bool bValid;
@@ -102,17 +103,17 @@ TEST(NormBandTest, OneDoseWithAnEntryMakesTheBandValid)
     };
     for (const Case& c : cases) {
         CNormBand band;
-        EXPECT_EQ(band.SetFromIndexList(&c.rows, &h.List(), h.m_view.get()), c.bValid) << c.rows.size();
+        EXPECT_EQ(band.SetFromIndexList(&c.rows, &h.List(), &state), c.bValid) << c.rows.size();
     }
     CNormBand band;
-    band.SetFromRecord(h.List().GetAt(1), h.m_view.get());
+    band.SetFromRecord(h.List().GetAt(1), &state);
     EXPECT_EQ(band.hiLightCnt, 60);
     EXPECT_EQ(band.secNormValueTime, 30);
     EXPECT_EQ(band.m_crColor, h.m_view->m_crNormLimits);
-    band.SetFromRecord(h.List().GetAt(5), h.m_view.get());
+    band.SetFromRecord(h.List().GetAt(5), &state);
     EXPECT_EQ(band.bShowLightCnt, 0);
     const float none = 9;
-    band.SetFromDose(&none, h.m_view.get());
+    band.SetFromDose(&none, &state);
     EXPECT_EQ(band.bShowMeanRdsMax, 0);
 }
 

@@ -173,11 +173,4 @@ int PressOk(QDialog& dlg)
     return dlg.result();
 }
 
-void SaveForReview(const QImage& image, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZORV_REVIEW_DIR");
-    if (!dir.isEmpty())
-        image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 } // namespace zorv::test

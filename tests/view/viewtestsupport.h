@@ -4,6 +4,7 @@
 #include "lib/filedialogs.h"
 #include "records/zorvdoc.h"
 #include "tests/support/recordfixtures.h"
+#include "tests/support/reviewimage.h"
 #include "tests/support/testprompt.h"
 #include "view/zorvview.h"
 
@@ -103,9 +104,5 @@ private:
 // Presses OK as the user does: the dialog's own checks run, and a refused
 // entry leaves it open (the result stays Rejected).
 int PressOk(QDialog& dlg);
-
-// Saves the picture under $ZORV_REVIEW_DIR when that is set, for a person to
-// look at.
-void SaveForReview(const QImage& image, const QString& name);
 
 } // namespace zorv::test

@@ -33,6 +33,12 @@ struct SignalAxisParams {
 // Draws a text with its top-left corner at (x, y).
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text);
 
+// ---- Value axis ----------------------------------------------------------
+
+// The value axis with its grid and labels, drawn as the curve window draws its
+// value axes (DrawValueAxis of the plot routines).
+void DrawPaneValueAxis(QPainter& dc, const SignalAxisParams& p);
+
 // ---- Value range ---------------------------------------------------------
 
 // The range of one graph, kept from paint to paint; 0 to 0 at the start of a recording.

@@ -1,7 +1,8 @@
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 
 #include "lib/filters.h"
 #include "lib/trunctoint.h"
+#include "plot/plotroutines.h"
 #include "res/texts.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,20 @@ namespace zorv {
 void DrawTextAt(QPainter& dc, int x, int y, const QString& text)
 {
     dc.drawText(x, y + dc.fontMetrics().ascent(), text);
+}
+
+void DrawPaneValueAxis(QPainter& dc, const SignalAxisParams& s)
+{
+    const CRectL rc{s.rcGraph.left, s.rcGraph.top, s.rcGraph.right, s.rcGraph.bottom};
+    AxisDrawParams p;
+    p.ptStart = s.ptStart;
+    p.ptEnd = s.ptEnd;
+    p.nLabelKind = s.nLabelKind;
+    p.pGraphRect = &rc;
+    p.nTickLength = s.nTickLength;
+    p.dUpper = s.dUpper;
+    p.dLower = s.dLower;
+    DrawValueAxis(&dc, &p);
 }
 
 bool UpdateSignalRange(SignalRange& range, double dMax, double dMin, bool bCalibrated,

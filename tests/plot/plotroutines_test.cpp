@@ -1,7 +1,8 @@
 // Axes, band, curve vertices and raw samples as computed apart from painting,
 // and the merged drawing of dense curves against drawing every vertex.
-#include "tests/view/viewtestsupport.h"
-#include "view/plotroutines.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/support/reviewimage.h"
+#include "plot/plotroutines.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,14 @@ constexpr COLORREF RGBRef(int r, int g, int b)
 }
 inline QColor ColorFromRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+// The curve colours by a record's colour index; 0 means none.
+constexpr COLORREF kNoColor = 0xFF000000;
+inline constexpr COLORREF kCurveColors[11] = {kNoColor, 0xFF0000, 0x6400,   0xFF,     0xFF00FF, 0xFFFF00,
+                                              0x808080, 0x8080FF, 0x80FF80, 0xFF8080, 0xFF80FF};
+constexpr int kColorSlots = 10;
+// The colour a record's curves are drawn in: black without a colour.
+QColor CurveColor(int nColorIndex);
+
 // One axis to draw.
 struct AxisDrawParams {
     QPoint ptStart;          // value axis: bottom end; time axis: left end
@@ -56,6 +64,15 @@ enum CurveKind : int {
     CURVE_RADIUS_WHOLE = 7,
 };
 inline bool IsLightKind(int nKind) { return nKind == 1 || nKind == 4 || nKind == 6; }
+
+// The curves of a record from the instrument hold four points a second; an
+// imported record's hold one.
+constexpr int PointsPerSecond(bool bImported) { return bImported ? 1 : 4; }
+
+// What the common ranges of the graphs are taken over: the raw values, the
+// normalised ones, or the whole record as stored.
+enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
+constexpr int RangeModeOf(bool bPercent, bool bWhole) { return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW); }
 
 // One curve to draw.
 struct CurveDrawParams {

@@ -4,7 +4,7 @@
 // and the per-record cache that keeps what they and the graphs are computed
 // from while the record and the display stay as they are.
 #include "records/listdataitem.h"
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include <algorithm>
 #include <cmath>

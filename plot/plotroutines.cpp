@@ -1,4 +1,4 @@
-#include "view/plotroutines.h"
+#include "plot/plotroutines.h"
 
 #include "lib/filters.h"
 #include "res/texts.h"
@@ -13,6 +13,14 @@
 #include <cstdlib>
 
 namespace zorv {
+
+QColor CurveColor(int nColorIndex)
+{
+    if (nColorIndex <= 0 || nColorIndex > kColorSlots)
+        return Qt::black;
+    return ColorFromRef(kCurveColors[nColorIndex]);
+}
+
 namespace {
 
 // Beyond this many ticks below a value axis that starts far above zero, the

@@ -1,6 +1,6 @@
 // The signal pane's plot rules: the value range of a graph, the time-axis
 // plan and the smoothed polyline.
-#include "channels/signalplot.h"
+#include "plot/signalplot.h"
 
 #include <gtest/gtest.h>
 

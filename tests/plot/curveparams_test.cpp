@@ -2,8 +2,8 @@
 // not, from the check point and whole, and the kept values against the ones
 // computed afresh.
 #include "lib/filters.h"
-#include "tests/view/viewtestsupport.h"
-#include "view/curveparams.h"
+#include "tests/support/recordfixtures.h"
+#include "plot/curveparams.h"
 
 #include <gtest/gtest.h>
 

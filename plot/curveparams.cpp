@@ -1,4 +1,4 @@
-#include "view/curveparams.h"
+#include "plot/curveparams.h"
 
 #include "lib/filters.h"
 #include "records/listviewitems.h"
