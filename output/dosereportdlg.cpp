@@ -171,7 +171,7 @@ std::vector<ReportDose> CDoseReportDlg::DoseEntries() const
 
 std::vector<QByteArray> CDoseReportDlg::ReportLines() const
 {
-    // Workers may add records; the record pointers are good while the list is held.
+    // The record pointers are good while the list is held, as every reader of it holds it.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
     std::vector<const CListDataItem*> selected;
     const GraphSource& g = m_source.graphs;

@@ -648,7 +648,8 @@ void CGraphPainter::DrawGraph(const GraphDrawParams* p)
     if (!p || !p->pDC || !p->pRect || !m_state.bCurvesShown)
         return;
     ListViewItems* pItems = m_state.pItems;
-    // A worker may be adding a record just now.
+    // Held while the records are read, here and by the threads that compute
+    // their curves below.
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
 
     if (p->bRecordSet && !p->bIndexList) {
