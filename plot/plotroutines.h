@@ -72,7 +72,10 @@ constexpr int PointsPerSecond(bool bImported) { return bImported ? 1 : 4; }
 // What the common ranges of the graphs are taken over: the raw values, the
 // normalised ones, or the whole record as stored.
 enum RangeMode : int { RANGE_RAW = 0, RANGE_PERCENT = 1, RANGE_WHOLE = 3 };
-constexpr int RangeModeOf(bool bPercent, bool bWhole) { return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW); }
+constexpr int RangeModeOf(bool bPercent, bool bWhole)
+{
+    return bWhole ? RANGE_WHOLE : (bPercent ? RANGE_PERCENT : RANGE_RAW);
+}
 
 // One curve to draw.
 struct CurveDrawParams {

@@ -54,33 +54,13 @@ GraphState CSignalWnd::State() const
     return s;
 }
 
-void CSignalWnd::DrawGraph(const GraphDrawParams* p) { CGraphPainter(State()).DrawGraph(p); }
-
-void CSignalWnd::AdjustRanges(double* pLightMax, double* pLightMin, double* pRadiusMax, double* pRadiusMin) const
-{
-    CGraphPainter(State()).AdjustRanges(pLightMax, pLightMin, pRadiusMax, pRadiusMin);
-}
-
-void CSignalWnd::UpdateRecordRange(int i, ListViewItems* pItems, double* pLightMax, double* pLightMin,
-                                   double* pRadiusMax, double* pRadiusMin, int* pPoints, int nMode)
-{
-    CGraphPainter(State()).UpdateRecordRange(i, pItems, pLightMax, pLightMin, pRadiusMax, pRadiusMin, pPoints, nMode);
-}
-
-void CSignalWnd::CalcRangesOfIndexList(const std::vector<int>* pIndexes, ListViewItems* pItems, double* pLightMax,
-                                       double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints,
-                                       int nMode)
-{
-    CGraphPainter(State()).CalcRangesOfIndexList(pIndexes, pItems, pLightMax, pLightMin, pRadiusMax, pRadiusMin,
-                                                 pPoints, nMode);
-}
-
 void CSignalWnd::CalcRangesOfSelection(const CRecordListCtrl* pList, ListViewItems* pItems, double* pLightMax,
                                        double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints,
                                        int nMode)
 {
     const std::vector<int> rows = pList ? pList->SelectedRows() : std::vector<int>();
-    CalcRangesOfIndexList(&rows, pItems, pLightMax, pLightMin, pRadiusMax, pRadiusMin, pPoints, nMode);
+    CGraphPainter(State()).CalcRangesOfIndexList(&rows, pItems, pLightMax, pLightMin, pRadiusMax, pRadiusMin, pPoints,
+                                                 nMode);
 }
 
 bool CSignalWnd::CalcCurveParametersAt(int nIndex, const CListDataItem& r, int pps, bool bWholeRecord,
@@ -243,8 +223,8 @@ void CSignalWnd::DrawCursorPart(QPainter& dc, int cx, int cy, const std::vector<
     if (pRows && kept.bKept) {
         rg = {kept.lmax, kept.lmin, kept.rmax, kept.rmin, kept.points};
     } else {
-        CalcRangesOfIndexList(&rows, pDoc->GetRecords(), &rg.lmax, &rg.lmin, &rg.rmax, &rg.rmin, &rg.points,
-                              RangeModeOf(f.bPercent, f.bWhole));
+        CGraphPainter(State()).CalcRangesOfIndexList(&rows, pDoc->GetRecords(), &rg.lmax, &rg.lmin, &rg.rmax,
+                                                     &rg.rmin, &rg.points, RangeModeOf(f.bPercent, f.bWhole));
         if (pRows) // the picture's ranges while it is kept
             kept = {true, rg.lmax, rg.lmin, rg.rmax, rg.rmin, rg.points};
     }

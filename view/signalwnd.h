@@ -80,26 +80,10 @@ public:
     // What the painter draws the window's graphs from: the view's state and
     // the window's literal drawing.
     GraphState State() const;
-    // One graph; nothing before the document's first selection change.
-    void DrawGraph(const GraphDrawParams* p);
-
-    // Common ranges of records: start with the maxima at 1e-10, the minima
-    // at 1e11 and the points at 0 (or values of one's own).
+    // Common ranges of the records selected in the list (CGraphPainter's
+    // CalcRangesOfIndexList of its selected rows).
     void CalcRangesOfSelection(const CRecordListCtrl* pList, ListViewItems* pItems, double* pLightMax,
                                double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints, int nMode);
-    void CalcRangesOfIndexList(const std::vector<int>* pIndexes, ListViewItems* pItems, double* pLightMax,
-                               double* pLightMin, double* pRadiusMax, double* pRadiusMin, int* pPoints, int nMode);
-    // Widens the ranges and the point span by the record at display index i;
-    // a record with an empty evaluation range adds nothing.
-    void UpdateRecordRange(int i, ListViewItems* pItems, double* pLightMax, double* pLightMin, double* pRadiusMax,
-                           double* pRadiusMin, int* pPoints, int nMode);
-    // Data ranges into axis ranges, with the view's 100 % switch.
-    void AdjustRanges(double* pLightMax, double* pLightMin, double* pRadiusMax, double* pRadiusMin) const;
-    static void AdjustRanges(double& dLightMax, double& dLightMin, double& dRadiusMax, double& dRadiusMin,
-                             bool bShow100Calibrated)
-    {
-        CGraphPainter::AdjustRanges(dLightMax, dLightMin, dRadiusMax, dRadiusMin, bShow100Calibrated);
-    }
 
     static int CountSelectedItems(const CRecordListCtrl* pList);
 

@@ -175,15 +175,8 @@ struct TwoChannelRig {
     void Tick()
     {
         QCoreApplication::processEvents();
-        for (int ch = 0; ch < 2; ++ch) {
-            if (CWaitDlg* w = Seq().GetInitWaitDlg(ch); w && w->isVisible())
-                w->OnTimer();
-            if (CCuvetteMainWnd* w = Wnd(ch)) {
-                if (CWaitDlg* s = w->GetStirringWait())
-                    s->OnTimer();
-                w->OnTimer();
-            }
-        }
+        for (int ch = 0; ch < 2; ++ch)
+            TickChannelTimers(Seq(), ch);
     }
     bool RunUntil(const std::function<bool()>& done)
     {

@@ -2,7 +2,10 @@
 // Helpers of the channel-window tests: the view's histories, the channel
 // settings with chosen times, and prompts that let ticks, or the whole event
 // loop, run while a message is up, as a message box's loop does.
+#include "channels/channelstart.h"
+#include "channels/cuvettemainwnd.h"
 #include "channels/recordsavedlg.h"
+#include "channels/waitdlg.h"
 #include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "lib/clock.h"
@@ -135,6 +138,19 @@ public:
 private:
     QWidget* m_pMainWindow;
 };
+
+// One tick of a channel's timers, as their QTimers would give it: the
+// initialisation wait, then the channel window's stirring wait and the window.
+inline void TickChannelTimers(CChannelStartSequence& seq, int ch)
+{
+    if (CWaitDlg* w = seq.GetInitWaitDlg(ch); w && w->isVisible())
+        w->OnTimer();
+    if (auto* w = dynamic_cast<CCuvetteMainWnd*>(seq.GetChannelWnd(ch))) {
+        if (CWaitDlg* s = w->GetStirringWait())
+            s->OnTimer();
+        w->OnTimer();
+    }
+}
 
 inline QByteArray ParamBytes(const CListDataItem& r)
 {

@@ -120,15 +120,9 @@ protected:
     void Tick()
     {
         QCoreApplication::processEvents();
-        if (CWaitDlg* w = seq.GetInitWaitDlg(kChannel); w && w->isVisible())
-            w->OnTimer();
         if (CWaterCalibrationDlg* d = waterDialogs.GetDialog(kChannel))
             d->OnTimer();
-        if (CCuvetteMainWnd* w = Wnd()) {
-            if (CWaitDlg* s = w->GetStirringWait())
-                s->OnTimer();
-            w->OnTimer();
-        }
+        TickChannelTimers(seq, kChannel);
     }
     // Ticks, then moves the clock a step, until done holds: at most ten
     // minutes of the clock.

@@ -35,7 +35,7 @@ TEST(RangesTest, DataRangesBecomeAxisRanges)
     };
     for (const Case& c : cases) {
         double lmax = c.lmax, lmin = c.lmin, rmax = c.rmax, rmin = c.rmin;
-        CSignalWnd::AdjustRanges(lmax, lmin, rmax, rmin, c.bShow100);
+        CGraphPainter::AdjustRanges(lmax, lmin, rmax, rmin, c.bShow100);
         EXPECT_DOUBLE_EQ(lmax, c.elmax) << c.lmax;
         EXPECT_DOUBLE_EQ(lmin, c.elmin) << c.lmin;
         EXPECT_DOUBLE_EQ(rmax, c.ermax) << c.rmax;
@@ -61,7 +61,7 @@ TEST(RangesTest, RecordsWidenTheRangesByWhatTheyCanShow)
     double lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;
     int points = 0;
     for (int i : {0, 1, 2, 9})
-        w->UpdateRecordRange(i, &h.List(), &lmax, &lmin, &rmax, &rmin, &points, RANGE_RAW);
+        CGraphPainter(w->State()).UpdateRecordRange(i, &h.List(), &lmax, &lmin, &rmax, &rmin, &points, RANGE_RAW);
     EXPECT_EQ(points, 400 - 23); // the damaged one counts whole: 100
     EXPECT_EQ(lmax, a.m_dMaxLightLevel);
     EXPECT_EQ(lmin, std::min(a.m_dMinLightLevel, damaged.m_dMinLightLevel));
@@ -70,7 +70,7 @@ TEST(RangesTest, RecordsWidenTheRangesByWhatTheyCanShow)
     // Smoothed: from the stored start value and the smoothed curve.
     h.m_view->m_bSmoothing = 1;
     lmax = 1e-10, lmin = 1e11, rmax = 1e-10, rmin = 1e11;
-    w->UpdateRecordRange(0, &h.List(), &lmax, &lmin, &rmax, &rmin, &points, RANGE_PERCENT);
+    CGraphPainter(w->State()).UpdateRecordRange(0, &h.List(), &lmax, &lmin, &rmax, &rmin, &points, RANGE_PERCENT);
     EXPECT_LT(lmax, 100 * (a.m_dMaxLightLevel - a.m_dCheckLightLevel) / (a.m_dWaterLevel - a.m_dCheckLightLevel));
     EXPECT_GT(lmax, 20);
 }
@@ -405,7 +405,7 @@ TEST(CurveWindowTest, DrawGraphOnOtherDevices)
     {
         QPainter p(&page);
         g.pDC = &p;
-        h.m_view->GetSignalWnd()->DrawGraph(&g);
+        CGraphPainter(h.m_view->GetSignalWnd()->State()).DrawGraph(&g);
     }
     SaveForReview(page.scaled(1125, 625, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "graph_monochrome");
     // Black curves with their ordinals, grey at most where text is smoothed.
@@ -426,7 +426,7 @@ TEST(CurveWindowTest, DrawGraphOnOtherDevices)
         QPainter p(&gen);
         g.pDC = &p;
         g.nGraph = 1;
-        h.m_view->GetSignalWnd()->DrawGraph(&g);
+        CGraphPainter(h.m_view->GetSignalWnd()->State()).DrawGraph(&g);
     }
     EXPECT_TRUE(svg.data().contains("<polyline"));
 }
