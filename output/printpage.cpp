@@ -55,7 +55,40 @@ int CPainterPage::LineHeight() const
     return fm.height() + fm.leading();
 }
 
+QString IPrintPage::ElidedText(const QString& text, int nWidth) const
+{
+    if (TextWidth(text) <= nWidth)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    if (TextWidth(ellipsis) > nWidth)
+        return QString();
+    // The longest start of the text that fits with the ellipsis after it.
+    qsizetype lo = 0;
+    qsizetype hi = text.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo + 1) / 2;
+        if (TextWidth(text.left(mid) + ellipsis) <= nWidth)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate())
+        --lo; // never half a character
+    return text.left(lo) + ellipsis;
+}
+
 int CPainterPage::TextWidth(const QString& text) const { return m_painter.fontMetrics().horizontalAdvance(text); }
+
+QString CPainterPage::ElidedText(const QString& text, int nWidth) const
+{
+    // The painter's metrics are those of its device, the printer's resolution.
+    const QFontMetrics fm = m_painter.fontMetrics();
+    if (fm.horizontalAdvance(text) <= nWidth)
+        return text;
+    const QString elided = nWidth > 0 ? fm.elidedText(text, Qt::ElideRight, nWidth) : QString();
+    // Where not even the ellipsis fits, nothing is written.
+    return fm.horizontalAdvance(elided) <= nWidth ? elided : QString();
+}
 
 void CPainterPage::TextOut(int x, int y, const QString& text, const QColor& colour)
 {

@@ -62,6 +62,10 @@ public:
     // Character height plus external leading of the printer font.
     virtual int LineHeight() const = 0;
     virtual int TextWidth(const QString& text) const = 0;
+    // The text cut at its end with an ellipsis so that it is at most nWidth
+    // dots wide; the text itself when it fits, empty when not even the
+    // ellipsis fits.
+    virtual QString ElidedText(const QString& text, int nWidth) const;
     virtual void TextOut(int x, int y, const QString& text, const QColor& colour = Qt::black) = 0;
     virtual void DrawGraph(const PrintGraph& graph) = 0;
     virtual void DrawPlot(const QRect& box, const PlotPainter& plot) = 0;
@@ -81,6 +85,7 @@ public:
     double DotsPerMmY() const override { return m_dDotsPerMmY; }
     int LineHeight() const override;
     int TextWidth(const QString& text) const override;
+    QString ElidedText(const QString& text, int nWidth) const override;
     void TextOut(int x, int y, const QString& text, const QColor& colour) override;
     void DrawGraph(const PrintGraph& graph) override;
     void DrawPlot(const QRect& box, const PlotPainter& plot) override;

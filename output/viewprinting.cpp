@@ -77,6 +77,7 @@ struct CViewPrinting::Geometry {
     int nPenWidth = 1;
     int y = 0;
     double dBottomMargin = 0; // dots
+    int nRightLimit = 0;      // the right margin's edge: no text goes past it
     // Edges past the page, as the page's right and bottom are counted.
     int Right() const { return rect.x() + rect.width(); }
     int Bottom() const { return rect.y() + rect.height(); }
@@ -144,9 +145,15 @@ void CViewPrinting::OnPrint(IPrintPage& page, int nPage)
                     ? 1
                     : static_cast<int>(m_settings.m_nThickness / 100.0 * 0.5 * std::max(g.dDotsPerMmX, g.dDotsPerMmY));
     g.dBottomMargin = m_settings.m_nBottomMargin * g.dDotsPerMmY;
+    g.nRightLimit = static_cast<int>(g.Right() - m_settings.m_nRightMargin * g.dDotsPerMmX);
 
-    const QString header = ExpandHeader(m_settings.m_strHeader, nPage, m_state.strDocumentPath);
-    page.TextOut((g.Right() - g.rect.left() - page.TextWidth(header)) / 2, g.y0, header);
+    // Centred across the page; a header too wide for that is kept between the
+    // margins, and cut where it is wider than they leave.
+    const QString header =
+        page.ElidedText(ExpandHeader(m_settings.m_strHeader, nPage, m_state.strDocumentPath), g.nRightLimit - g.x0);
+    const int nHeaderWidth = page.TextWidth(header);
+    const int xHeader = (g.Right() - g.rect.left() - nHeaderWidth) / 2;
+    page.TextOut(std::max(g.x0, std::min(xHeader, g.nRightLimit - nHeaderWidth)), g.y0, header);
     g.y = g.y0 + 2 * g.nLineHeight;
 
     switch (m_state.nPrintSource) {
@@ -197,10 +204,15 @@ int CViewPrinting::PrintedLines(const Block& block)
     return block.empty() ? 0 : n + 1;
 }
 
+void CViewPrinting::WriteLine(IPrintPage& page, int x, int y, const QString& text, int nRight, const QColor& colour)
+{
+    page.TextOut(x, y, page.ElidedText(text, nRight - x), colour);
+}
+
 void CViewPrinting::WriteBlock(IPrintPage& page, Geometry& g, const Block& block)
 {
     for (const Line& line : block) {
-        page.TextOut(g.x0, g.y, line.text, line.colour);
+        WriteLine(page, g.x0, g.y, line.text, g.nRightLimit, line.colour);
         g.y += line.nAdvance * g.nLineHeight;
     }
 }
@@ -284,16 +296,19 @@ void CViewPrinting::DrawPictures(IPrintPage& page, Geometry& g, const std::vecto
     graph.bShowNormLimits = m_state.bShowNormLimits;
     graph.nColorMode = m_settings.m_nColorMode;
     graph.nPenWidth = g.nPenWidth;
-    auto draw = [&](const QRect& box, int nGraph) {
+    // A caption keeps to its picture's column where two stand side by side.
+    auto draw = [&](const QRect& box, int nGraph, int nCaptionRight) {
         graph.box = box;
         graph.nGraph = nGraph;
         page.DrawGraph(graph);
-        page.TextOut(box.left(), g.y, LoadText(nGraph == PRINT_GRAPH_LIGHT ? IDS_LIGHT_TRANSMISSION : IDS_MEAN_RADIUS));
+        WriteLine(page, box.left(), g.y, LoadText(nGraph == PRINT_GRAPH_LIGHT ? IDS_LIGHT_TRANSMISSION : IDS_MEAN_RADIUS),
+                  nCaptionRight, Qt::black);
     };
     const int mode = m_settings.m_nGraphMode;
-    draw(left, mode == GRAPH_RADIUS ? PRINT_GRAPH_RADIUS : PRINT_GRAPH_LIGHT);
+    draw(left, mode == GRAPH_RADIUS ? PRINT_GRAPH_RADIUS : PRINT_GRAPH_LIGHT,
+         mode == GRAPH_BOTH ? g.x0 + w : g.nRightLimit);
     if (mode == GRAPH_BOTH)
-        draw(rightBox, PRINT_GRAPH_RADIUS);
+        draw(rightBox, PRINT_GRAPH_RADIUS, g.nRightLimit);
 }
 
 void CViewPrinting::PrintQueue(const std::function<bool(int nIndex, const CListDataItem& record)>& place)
@@ -391,7 +406,7 @@ void CViewPrinting::PrintWillebrand(IPrintPage& page, Geometry& g)
         ValueLine(IDS_WILLEBRAND_FACTOR, data.dFactor),
     };
     for (const QString& line : lines) {
-        page.TextOut(g.x0, g.y, line);
+        WriteLine(page, g.x0, g.y, line, g.nRightLimit, Qt::black);
         g.y += g.nLineHeight;
     }
     m_bPrintDone = true;
@@ -409,7 +424,7 @@ void CViewPrinting::PrintCounterList(IPrintPage& page, Geometry& g, int nPage)
     const QString columns = LoadText(IDS_COMMENT_LABEL).leftJustified(50) + QLatin1Char(' ')
                           + LoadText(IDS_COUNTER_CONCENTRATION).leftJustified(20) + QLatin1Char(' ')
                           + LoadText(IDS_COUNTER_EXTINCTION).leftJustified(20);
-    page.TextOut(g.x0, g.y, columns);
+    WriteLine(page, g.x0, g.y, columns, g.nRightLimit, Qt::black);
     g.y += 2 * g.nLineHeight;
     bool bPageEmpty = true;
     while (!m_printQueue.empty()) {
@@ -419,15 +434,29 @@ void CViewPrinting::PrintCounterList(IPrintPage& page, Geometry& g, int nPage)
             continue;
         }
         const CounterPrintRow& row = m_counterRows[static_cast<size_t>(i)];
-        const Block block{{row.strComment.leftJustified(50)
-                               + QString::asprintf(" %20.3f %20.3f", row.dConcentration, row.dExtinction),
-                           Qt::black, 2}};
+        const Block block{{CounterRow(page, g, row), Qt::black, 2}};
         if (!PlaceBlock(page, g, block, 0, bPageEmpty, nullptr))
             break;
         m_printQueue.pop_front();
     }
     if (m_printQueue.empty())
         m_bPrintDone = true;
+}
+
+QString CViewPrinting::CounterRow(const IPrintPage& page, const Geometry& g, const CounterPrintRow& row)
+{
+    const QString values = QString::asprintf(" %20.3f %20.3f", row.dConcentration, row.dExtinction);
+    const QString line = row.strComment.leftJustified(50) + values;
+    const int nRoom = g.nRightLimit - g.x0;
+    if (page.TextWidth(line) <= nRoom)
+        return line;
+    // The values keep their place at the end of the line; the comment's
+    // padding, then the comment itself give way to them.
+    const int nCommentRoom = nRoom - page.TextWidth(values);
+    QString comment = page.ElidedText(row.strComment, nCommentRoom);
+    while (comment.size() < 50 && page.TextWidth(comment + QLatin1Char(' ')) <= nCommentRoom)
+        comment += QLatin1Char(' ');
+    return comment + values; // cut as a whole when even the values do not fit
 }
 
 int RenderPrintJob(CViewPrinting& job, QPagedPaintDevice& device, CSettingsStore& store, GraphPainter graphPainter)

@@ -157,6 +157,10 @@ private:
     bool PlaceBlock(IPrintPage& page, Geometry& g, const Block& block, int nExtraHeight, bool& bPageEmpty,
                     const std::function<void()>& drawExtra);
     void WriteBlock(IPrintPage& page, Geometry& g, const Block& block);
+    // A line at (x, y) cut with an ellipsis where it would pass nRight.
+    static void WriteLine(IPrintPage& page, int x, int y, const QString& text, int nRight, const QColor& colour);
+    // A row of the cell-count list that fits between the margins.
+    static QString CounterRow(const IPrintPage& page, const Geometry& g, const CounterPrintRow& row);
 
     bool Percent() const { return !m_state.bUncalibrated && !m_state.bImported; }
     bool Smoothing() const { return !m_state.bImported; }

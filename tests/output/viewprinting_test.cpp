@@ -5,6 +5,8 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "res/texts.h"
+#include "tests/output/outputtestsupport.h"
+#include "tests/support/reviewimage.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -508,6 +510,114 @@ TEST(ViewPrinting, CellCountListAndWillebrandResult)
     EXPECT_EQ(pages[0].Body()[3].text, "Calculated percentage:\u2014");
 }
 
+// A text longer than the line is cut with an ellipsis at the right margin,
+// keeping as much of it as fits; what fits is printed as it stands.
+TEST(ViewPrinting, LongTextsAreCutAtTheRightMargin)
+{
+    const QString name = QString("Ivanov Ivan Ivanovich, platelet-rich plasma ").repeated(5).trimmed();
+    const QString comment = QString("second sample after aspirin ").repeated(4).trimmed();
+    const QString path = "/home/lab/" + QString("aggregation studies/").repeated(12) + "march.qzv";
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* what;
+        int source;
+        int layout; // 0 default, 1 one per record, 2 text only
+        int left, right; // margins, mm
+        const char* header;
+        const char* subtitle;
+    } cases[] = {
+        {"default, both graphs", PRINT_SOURCE_RECORDS, 0, 10, 10, "&F page &P", "&N &C"},
+        {"one per record, wide right margin", PRINT_SOURCE_RECORDS, 1, 10, 40, "&P &F", "&N &C &M"},
+        {"text only, no margins", PRINT_SOURCE_RECORDS, 2, 0, 0, "&F", "&D &N &C &M"},
+        {"wide left margin", PRINT_SOURCE_RECORDS, 2, 60, 5, "&F", "&C &N"},
+        {"cell-count list", PRINT_SOURCE_COUNTER, 0, 10, 10, "&F", "&N"},
+        {"von Willebrand result", PRINT_SOURCE_WILLEBRAND, 0, 15, 25, "&F", "&N"},
+        {"margins leave no room", PRINT_SOURCE_RECORDS, 2, 100, 100, "&F", "&N &C &M"},
+    };
+    for (const auto& c : cases) {
+        Job job(3);
+        for (CListDataItem& r : job.records) {
+            r.m_strName = name;
+            r.m_strComment = comment;
+        }
+        job.records[1].m_strName = "Short";
+        job.records[1].m_strComment = "one";
+        job.state.nPrintSource = c.source;
+        job.state.strDocumentPath = path;
+        job.settings.m_nGraphMode = GRAPH_BOTH;
+        job.settings.m_bOneAtATime = c.layout == 1;
+        job.settings.m_bPrintOnlyText = c.layout == 2;
+        job.settings.m_nLeftMargin = c.left;
+        job.settings.m_nRightMargin = c.right;
+        job.settings.m_strHeader = c.header;
+        job.settings.m_strSubtitle = c.subtitle;
+        job.willebrand.strName = name;
+        const auto pages = job.Render();
+        ASSERT_FALSE(pages.empty()) << c.what;
+        const int x0 = c.left * 10;
+        const int limit = 2000 - c.right * 10;
+        const int room = std::max(0, limit - x0);
+        int cut = 0;
+        for (const RecordingPage& page : pages) {
+            for (const RecordingPage::Text& t : page.texts) {
+                const int width = 10 * static_cast<int>(t.text.size());
+                EXPECT_GE(t.x, x0) << c.what << ": " << t.text.toStdString();
+                EXPECT_LE(t.x + width, std::max(x0, limit)) << c.what << ": " << t.text.toStdString();
+                if (t.text.endsWith(ellipsis)) {
+                    ++cut;
+                    // Cut where one character more would not fit.
+                    EXPECT_GT(t.x + width + 10, limit) << c.what << ": " << t.text.toStdString();
+                }
+            }
+        }
+        const RecordingPage& first = pages.front();
+        if (room == 0) {
+            for (const RecordingPage::Text& t : first.texts)
+                EXPECT_TRUE(t.text.isEmpty()) << c.what << ": " << t.text.toStdString();
+            continue;
+        }
+        EXPECT_GT(cut, 0) << c.what;
+        // The header starts as it would, and fills the room between the margins.
+        const QString header = CViewPrinting::ExpandHeader(c.header, 1, path);
+        EXPECT_EQ(first.texts[0], (RecordingPage::Text{x0, 100, header.left(room / 10 - 1) + ellipsis, kBlack, {}}))
+            << c.what;
+        if (c.source == PRINT_SOURCE_RECORDS) {
+            CViewPrinting p(job.settings, job.state, job.Source());
+            const QString subtitle = p.ExpandSubtitle(job.records[0]);
+            const QString cutSubtitle = subtitle.left(room / 10 - 1) + ellipsis;
+            const auto at = std::find_if(first.texts.begin(), first.texts.end(),
+                                         [&](const auto& t) { return t.text == cutSubtitle; });
+            EXPECT_NE(at, first.texts.end()) << c.what;
+            // The short record's block is printed whole.
+            const QString shortSubtitle = p.ExpandSubtitle(job.records[1]);
+            bool whole = false;
+            for (const RecordingPage& page : pages)
+                for (const RecordingPage::Text& t : page.texts)
+                    whole |= t.text == shortSubtitle;
+            EXPECT_TRUE(whole) << c.what;
+        }
+    }
+
+    // A row of the cell-count list keeps its values whole; its comment gives way.
+    Job counter;
+    counter.state.nPrintSource = PRINT_SOURCE_COUNTER;
+    counter.settings.m_nRightMargin = 80; // 1100 dots, 110 characters: the padded row needs 92
+    auto pages = counter.Render();
+    ASSERT_EQ(pages[0].Body().size(), 3u);
+    EXPECT_EQ(pages[0].Body()[1].text, QString("Sample A").leftJustified(50) + "              250.500                0.123");
+    counter.settings.m_nRightMargin = 100;
+    counter.settings.m_nLeftMargin = 50; // 500 dots: the values take 42 characters, the comment the rest
+    pages = counter.Render();
+    EXPECT_EQ(pages[0].Body()[1].text, QString("Sample A").leftJustified(8) + "              250.500                0.123");
+    const QString values = "              250.500                0.123";
+    counter.settings.m_nLeftMargin = 58; // 420 dots: the comment goes
+    pages = counter.Render();
+    EXPECT_EQ(pages[0].Body()[1].text, values);
+    counter.settings.m_nLeftMargin = 70; // 300 dots: even the values do not fit
+    pages = counter.Render();
+    EXPECT_EQ(pages[0].Body()[1].text, values.left(29) + ellipsis);
+}
+
 TEST(ViewPrinting, PainterPageWritesAtTheTopLeftCornerAndHandsGraphsToTheCurveDrawing)
 {
     QImage image(400, 300, QImage::Format_RGB32);
@@ -545,6 +655,104 @@ TEST(ViewPrinting, PainterPageWritesAtTheTopLeftCornerAndHandsGraphsToTheCurveDr
     // The graph was cut at the clip.
     EXPECT_EQ(qGray(image.pixel(120, 140)), 0);
     EXPECT_EQ(qGray(image.pixel(120, 160)), 255);
+}
+
+// What a printer or the preview gets: every text of the page, in the
+// printer's own font metrics, leaves its ink inside the margins, in both
+// languages, upright and in a wide italic font.
+TEST(ViewPrinting, PrintedTextsStayInsideTheMargins)
+{
+    const struct {
+        const char* what;
+        bool russian;
+        int source;
+        int layout; // 0 default, 1 one per record, 2 text only
+        int points;
+        bool italic;
+        int left, right; // margins, mm
+    } cases[] = {
+        {"default layout", false, PRINT_SOURCE_RECORDS, 0, 12, false, 10, 10},
+        {"default layout, Russian", true, PRINT_SOURCE_RECORDS, 0, 12, false, 10, 10},
+        {"one per record, italic", false, PRINT_SOURCE_RECORDS, 1, 16, true, 20, 35},
+        {"text only, Russian italic", true, PRINT_SOURCE_RECORDS, 2, 14, true, 25, 15},
+        {"cell-count list", false, PRINT_SOURCE_COUNTER, 0, 14, false, 10, 10},
+        {"von Willebrand result, Russian", true, PRINT_SOURCE_WILLEBRAND, 0, 20, true, 10, 30},
+    };
+    const QString name = QString("Ivanov Ivan Ivanovich WWWWW ").repeated(6).trimmed();
+    const QString nameRu = QString("Иванов Иван Иванович ЖЖЖЖЖ ").repeated(6).trimmed();
+    for (const auto& c : cases) {
+        SetTextLanguageRussian(c.russian);
+        QTemporaryDir dir;
+        Registry::SetBaseFolder(dir.path());
+        CSettingsStore store;
+        store.WriteDeviceProfileInt("Print", printkey::kFontHeight, c.points);
+        store.WriteDeviceProfileInt("Print", printkey::kFontItalic, c.italic);
+        store.WriteDeviceProfileInt("Print", printkey::kFontWeight, c.italic ? 700 : 400);
+
+        Job job(3);
+        const QString& longName = c.russian ? nameRu : name;
+        for (CListDataItem& r : job.records) {
+            r.m_strName = longName;
+            r.m_strComment = c.russian ? "повторная проба" : "repeated sample";
+        }
+        job.state.nPrintSource = c.source;
+        job.state.strDocumentPath = "/home/lab/" + longName + ".qzv";
+        job.settings.m_nGraphMode = GRAPH_BOTH;
+        job.settings.m_bOneAtATime = c.layout == 1;
+        job.settings.m_bPrintOnlyText = c.layout == 2;
+        job.settings.m_nLeftMargin = c.left;
+        job.settings.m_nRightMargin = c.right;
+        job.settings.m_nPictureHeight = 40;
+        job.settings.m_strHeader = "&F &P";
+        job.settings.m_strSubtitle = "&N &C &M";
+        job.willebrand.strName = longName;
+        CViewPrinting printing(job.settings, job.state, job.Source());
+
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QRectF paint; // the device's area on the page, in points
+        int nPages = 0;
+        {
+            QPdfWriter writer(&pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setResolution(300);
+            paint = writer.pageLayout().paintRect(QPageLayout::Point);
+            nPages = RenderPrintJob(printing, writer, store, [](QPainter&, const PrintGraph&) {});
+        }
+        Registry::SetBaseFolder(QString());
+        ASSERT_GE(nPages, 1) << c.what;
+        const double dpi = 150;
+        const std::vector<QImage> images = test::RenderPdf(pdf.data(), dpi);
+        ASSERT_EQ(images.size(), size_t(nPages)) << c.what;
+        const double px = dpi / 72; // pixels per point
+        const double mm = dpi / 25.4;
+        // The margin rectangle in the picture, one pixel of smoothing allowed.
+        const int left = static_cast<int>(std::floor(paint.left() * px + c.left * mm)) - 1;
+        const int right = static_cast<int>(std::ceil(paint.left() * px + paint.width() * px - c.right * mm)) + 1;
+        const int top = static_cast<int>(std::floor(paint.top() * px + 10 * mm)) - 1;
+        const int bottom = static_cast<int>(std::ceil(paint.top() * px + paint.height() * px - 10 * mm)) + 1;
+        test::SaveForReview(images[0], QString("print_long_texts_%1").arg(&c - cases));
+        for (size_t i = 0; i < images.size(); ++i) {
+            const QImage& image = images[i];
+            int inkRight = -1;
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 192) {
+                        if (x < left || x > right || y < top || y > bottom)
+                            ++outside;
+                        inkRight = std::max(inkRight, x);
+                    }
+            EXPECT_EQ(outside, 0) << c.what << ", page " << i + 1;
+            // The long lines were cut at the margin, not left out or cut short.
+            EXPECT_GT(inkRight, right - 8 * mm) << c.what << ", page " << i + 1;
+        }
+        const test::PdfRead text = test::ReadPdf(pdf.data());
+        ASSERT_TRUE(text.ok);
+        EXPECT_TRUE(text.Text().contains(QChar(0x2026))) << c.what;
+        EXPECT_TRUE(text.Text().contains(longName.left(20))) << c.what;
+    }
+    SetTextLanguageRussian(false);
 }
 
 TEST(ViewPrinting, JobPrintedToPdfHoldsEveryRecordOnceUnderNumberedHeaders)
