@@ -755,10 +755,11 @@ public:
 
 TEST_F(Document, ARecordRefusedWhileTheQuestionIsUpIsAskedAboutBeforeItGoes)
 {
+    enum Entry { fileOpen, openDocument, importClear };
     const struct {
         const char* name;
-        bool bImport;
-    } cases[] = {{"open", false}, {"import", true}};
+        Entry entry;
+    } cases[] = {{"File/Open", fileOpen}, {"open", openDocument}, {"import", importClear}};
     int nCase = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -774,10 +775,19 @@ TEST_F(Document, ARecordRefusedWhileTheQuestionIsUpIsAskedAboutBeforeItGoes)
         };
         acting.Answer(IDNO);     // not the edits
         acting.Answer(IDCANCEL); // but the late record is kept
-        if (c.bImport)
-            EXPECT_FALSE(doc.AskSaveAndClear());
-        else
+        switch (c.entry) {
+        case fileOpen:
+            dialogs.answers = {Path("elsewhere.qzv")};
+            doc.OnFileOpen();
+            break;
+        case openDocument:
             EXPECT_FALSE(doc.OpenDocument(Path("elsewhere.qzv")));
+            break;
+        case importClear:
+            EXPECT_FALSE(doc.AskSaveAndClear());
+            break;
+        }
+        EXPECT_FALSE(QFile::exists(Path("elsewhere.qzv")));
         EXPECT_EQ(acting.ShownIds(), (std::vector<int>{32910, 23000}));
         EXPECT_TRUE(acting.Shown()[1].text.contains(QStringLiteral(": 1.")));
         EXPECT_EQ(doc.GetPathName().toStdString(), first.toStdString());
