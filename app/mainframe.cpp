@@ -582,24 +582,20 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ListViewItems* pList = m_pDocument ? m_pDocument->GetRecords() : nullptr;
-    if (pList && pList->IsModified()) {
-        if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES &&
-            !m_pDocument->Save()) {
-            // The save failed and said so: the records stay in memory and the
-            // program stays open, so nothing is lost.
-            event->ignore();
-            return;
-        }
+    // Cancel, or a save that failed and said so: the records stay in the
+    // list and the program stays open, so nothing is lost.
+    if (m_pDocument && !m_pDocument->AskSave()) {
+        event->ignore();
+        return;
     }
     // A procedure still running ends on its Cancel path, before the records
     // and the document it adds to go.
     EndProcedureRuns();
-    if (pList) {
-        {
-            // A saver may be adding its record just now.
-            std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-            pList->RemoveAll();
+    if (m_pDocument) {
+        // A record that could not be written since the answer is asked about.
+        if (!m_pDocument->ClearAnswered()) {
+            event->ignore();
+            return;
         }
         if (m_pView)
             m_pView->SetRecordCount(0);

@@ -48,13 +48,17 @@ bool CDurableFile::Fail(int nError)
     return false;
 }
 
-bool CDurableFile::OpenReadWrite(bool bCreate)
+bool CDurableFile::OpenReadWrite(bool bCreate) { return Open(bCreate ? O_CREAT : 0); }
+
+bool CDurableFile::CreateNew() { return Open(O_CREAT | O_EXCL); }
+
+bool CDurableFile::Open(int nFlags)
 {
     if (IFileFaults* p = g_pFaults.load())
         if (const int e = p->OpenError(m_strPath))
             return Fail(e);
     // Opened here rather than by QFile, which keeps no error number.
-    const int flags = O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT : 0);
+    const int flags = O_RDWR | O_CLOEXEC | nFlags;
     const int fd = ::open(QFile::encodeName(m_strPath).constData(), flags, 0666);
     if (fd < 0)
         return Fail(errno);

@@ -61,6 +61,9 @@ public:
     // with bCreate, created). Once open, QFile's fileName() is empty: the
     // file is held by its descriptor.
     bool OpenReadWrite(bool bCreate);
+    // Creates the file, which must not exist yet (a link of that name counts),
+    // and opens it as OpenReadWrite does: a whole-file save's new contents.
+    bool CreateNew();
     // Waits until the file's data is on the disk.
     bool Sync();
     // Cuts the file (or extends it) to nSize bytes.
@@ -72,6 +75,7 @@ protected:
     qint64 writeData(const char* data, qint64 len) override;
 
 private:
+    bool Open(int nFlags);
     bool Fail(int nError);
 
     QString m_strPath;

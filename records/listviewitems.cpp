@@ -96,6 +96,7 @@ bool ListViewItems::Add(const CListDataItem& item)
     // The record may be one of ours, which the growing array moves away.
     const bool bShown = IsShownType(item.m_nType);
     m_arrListData.push_back(item);
+    ++m_nAdded;
     if (bShown)
         m_map.push_back(static_cast<int32_t>(m_arrListData.size() - 1));
     return true;

@@ -79,6 +79,9 @@ public:
     // file: appends that the disk refused left them to the next append, which
     // writes them first. The document keeps it; a removed record leaves it.
     int32_t m_nUnwritten = 0;
+    // Records added over the list's life, which an open does not reset: the
+    // document tells by it a record that came after its question.
+    uint64_t m_nAdded = 0;
     CZorvDoc* m_pOwner = nullptr;
     std::vector<int32_t> m_map;
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -22,9 +23,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorv {
@@ -229,13 +233,18 @@ void CZorvDoc::OnFileOpen()
             path = folder + QStringLiteral("/Noname.qzv");
         }
         // Asked once: after a failed open the changed list is still there,
-        // unsaved only if the user said so.
+        // unsaved only if the user said so. A list the user keeps (Cancel, or
+        // a save that failed) ends the command on the open document.
         if (!bAsked) {
             if (!AskSave())
-                continue;
+                return;
             bAsked = true;
         }
-        if (OpenFile(path)) {
+        OpenResult r;
+        while ((r = Open(path, true)) == OpenResult::unanswered)
+            if (!AskSave())
+                return;
+        if (r == OpenResult::opened) {
             g_settings.SetLastOpenSavePath(path);
             AddToRecentFiles(path);
             return;
@@ -245,14 +254,26 @@ void CZorvDoc::OnFileOpen()
 
 bool CZorvDoc::OpenDocument(const QString& path)
 {
-    if (!AskSave())
-        return false;
-    return OpenFile(path);
+    m_bOpenFlag = 1; // stays set when the user keeps the list: no file was tried
+    for (;;) {
+        if (!AskSave())
+            return false;
+        const OpenResult r = Open(path, true);
+        if (r != OpenResult::unanswered)
+            return r == OpenResult::opened;
+    }
 }
 
-bool CZorvDoc::OpenFile(const QString& path)
+bool CZorvDoc::OpenFile(const QString& path) { return Open(path, false) == OpenResult::opened; }
+
+CZorvDoc::OpenResult CZorvDoc::Open(const QString& path, bool bAnswered)
 {
     m_bOpenFlag = 1;
+    if (bAnswered) {
+        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        if (!AnswerCovers())
+            return OpenResult::unanswered;
+    }
     ListViewItems fresh(this);
     bool bDamaged = false;
     QFile f(path);
@@ -260,14 +281,14 @@ bool CZorvDoc::OpenFile(const QString& path)
         if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             AfxMessageBox(IDS_FILE_NOT_OPENED);
             m_bOpenFlag = 0;
-            return false;
+            return OpenResult::failed;
         }
         if (f.size() > 0) {
             CArchive ar(&f, CArchive::load, kLoadBlockSize);
             const ListSerializeResult r = fresh.Serialize(ar);
             if (r == ListSerializeResult::wrongMagic) { // the list has told the user
                 m_bOpenFlag = 0;
-                return false;
+                return OpenResult::failed;
             }
             bDamaged = r != ListSerializeResult::ok;
         }
@@ -276,7 +297,7 @@ bool CZorvDoc::OpenFile(const QString& path)
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             AfxMessageBox(IDS_FILE_NOT_OPENED);
             m_bOpenFlag = 0;
-            return false;
+            return OpenResult::failed;
         }
         f.close();
         SyncFolderOf(path);
@@ -285,6 +306,10 @@ bool CZorvDoc::OpenFile(const QString& path)
     const int nRead = static_cast<int>(fresh.m_arrListData.size());
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+        // A record that a worker could not write while the user was asked
+        // is not given up unasked. (A file created above stays, empty.)
+        if (bAnswered && !AnswerCovers())
+            return OpenResult::unanswered;
         m_pRecords->m_arrListData.swap(fresh.m_arrListData);
         m_pRecords->m_map.swap(fresh.m_map);
         m_pRecords->m_nCurrent = fresh.m_nCurrent;
@@ -299,31 +324,61 @@ bool CZorvDoc::OpenFile(const QString& path)
         text.replace(QLatin1String("%d"), QString::number(nRead));
         Prompt().Message(text, MB_OK, IDS_FILE_DAMAGED);
     }
-    return true;
+    return OpenResult::opened;
+}
+
+bool CZorvDoc::AnswerCovers() const
+{
+    return m_pRecords->m_nUnwritten == 0 || m_pRecords->m_nAdded == m_nAnsweredAdds;
 }
 
 bool CZorvDoc::AskSave()
 {
     bool bModified;
+    int nUnwritten;
+    QString path;
     {
         std::lock_guard<std::recursive_mutex> lock(g_csRecords); // a saver may be marking it
         bModified = m_pRecords->IsModified();
+        nUnwritten = m_pRecords->m_nUnwritten;
+        m_nAnsweredAdds = m_pRecords->m_nAdded;
+        path = QDir::toNativeSeparators(QFileInfo(m_strPathName).absoluteFilePath());
     }
     if (!bModified)
         return true;
-    if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (nUnwritten == 0) {
+        if (MessageBoxWithCaption(IDS_SAVE_CHANGES, IDS_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            return Save();
+        return true;
+    }
+    // Records that only the list holds are given up only on a question that
+    // says so, and Cancel keeps them with the open document.
+    const QString text = QString::asprintf(LoadText(IDS_UNWRITTEN_RECORDS).toUtf8().constData(),
+                                           path.toUtf8().constData(), nUnwritten);
+    switch (Prompt().MessageWithCaption(text, LoadText(IDS_QUESTION), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                                        IDS_UNWRITTEN_RECORDS)) {
+    case IDYES:
         return Save();
-    return true;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool CZorvDoc::AskSaveAndClear()
+bool CZorvDoc::ClearAnswered()
 {
-    if (!AskSave())
-        return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-        m_pRecords->m_bModified = 0;
-        m_pRecords->RemoveAll();
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(g_csRecords);
+            if (AnswerCovers()) {
+                m_pRecords->m_bModified = 0;
+                m_pRecords->RemoveAll();
+                break;
+            }
+        }
+        if (!AskSave())
+            return false;
     }
     if (m_pView) {
         m_pView->RedrawCurves();
@@ -331,6 +386,8 @@ bool CZorvDoc::AskSaveAndClear()
     }
     return true;
 }
+
+bool CZorvDoc::AskSaveAndClear() { return AskSave() && ClearAnswered(); }
 
 namespace {
 
@@ -361,22 +418,76 @@ void StartWriteback(QFileDevice& f, qint64 nFrom, qint64 nTo)
     (void)::sync_file_range(f.handle(), nFrom, nTo - nFrom, SYNC_FILE_RANGE_WRITE);
 }
 
+// A name beside target that is not taken yet, for the new contents.
+QString TemporaryNameFor(const QString& target)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = target + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    return name;
+}
+
+// Replaces the file at path (the file it names, when it is a link) by what
+// write puts into a new file beside it, which is synced to the disk before
+// it takes the old one's name; the folder is synced after. 0 when done, else
+// the system's error number of the step that failed: the old file is then
+// as it was and no new file is left behind. A file that may not be written
+// is not replaced either.
+int ReplaceFile(const QString& path, const std::function<bool(CDurableFile&)>& write)
+{
+    const QFileInfo fi(path);
+    const QString target = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat st;
+    const bool bExists = ::stat(targetName.constData(), &st) == 0;
+    if (bExists && S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (bExists && ::access(targetName.constData(), W_OK) != 0)
+        return errno;
+    QString temp;
+    std::optional<CDurableFile> f;
+    for (int nTry = 0;; ++nTry) {
+        temp = TemporaryNameFor(target);
+        f.emplace(temp);
+        if (f->CreateNew())
+            break;
+        if (f->Error() != EEXIST || nTry == 99)
+            return f->Error();
+    }
+    if (bExists)
+        (void)::fchmod(f->handle(), st.st_mode & 07777);
+    const QByteArray tempName = QFile::encodeName(temp);
+    int nError = 0;
+    if (!write(*f) || !f->Sync())
+        nError = f->Error() ? f->Error() : EIO;
+    else if (::rename(tempName.constData(), targetName.constData()) != 0)
+        nError = errno;
+    f->close();
+    if (nError != 0) {
+        ::unlink(tempName.constData());
+        return nError;
+    }
+    SyncFolderOf(target);
+    return 0;
+}
+
 } // namespace
 
 bool CZorvDoc::SaveTo(const QString& path)
 {
     const int nCurrent = CurrentIndexForFile();
-    bool bOk;
+    int nError;
     {
         // Held to the rename, so that no record is appended to the file that
         // is being replaced.
         std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-        QSaveFile f(path);
-        // The archive's blocks go to the file as they are, in large writes.
-        bOk = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        if (bOk && !m_pRecords->m_arrListData.empty()) {
+        nError = ReplaceFile(path, [this, nCurrent, &path](CDurableFile& f) {
+            if (m_pRecords->m_arrListData.empty())
+                return true;
             ReleaseCachedPages(path);
             m_pRecords->m_nCurrent = nCurrent;
+            // The archive's blocks go to the file as they are, in large writes.
             CArchive ar(&f, CArchive::store, kSaveBlockSize);
             qint64 nStarted = 0;
             ar.SetAfterWrite([&f, &nStarted](qint64 nWritten) {
@@ -385,24 +496,22 @@ bool CZorvDoc::SaveTo(const QString& path)
                     nStarted = nWritten;
                 }
             });
-            bOk = m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() &&
-                  !ar.HasError();
-        }
-        bOk = bOk && SyncFile(f);
-        if (bOk)
-            bOk = f.commit();
-        else
-            f.cancelWriting();
-        if (bOk) {
-            SyncFolderOf(path);
+            return m_pRecords->Serialize(ar) == ListSerializeResult::ok && ar.Flush() && !ar.HasError();
+        });
+        if (nError == 0) {
             m_strPathName = path;
             m_bDamaged = false;
             m_pRecords->m_nUnwritten = 0;
         }
     }
-    if (!bOk)
-        AfxMessageBox(IDS_FILE_NOT_OPENED);
-    return bOk;
+    if (nError != 0) {
+        const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString text = QString::asprintf(LoadText(IDS_SAVE_FAILED).toUtf8().constData(),
+                                               shown.toUtf8().constData(),
+                                               WriteErrorReason(nError).toUtf8().constData());
+        Prompt().Message(text, MB_OK | MB_ICONEXCLAMATION, IDS_SAVE_FAILED);
+    }
+    return nError == 0;
 }
 
 bool CZorvDoc::Save()

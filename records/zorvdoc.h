@@ -54,12 +54,17 @@ public:
     const QString& GetPathName() const { return m_strPathName; }
 
     // New and Open: asks for a file until one is open; Cancel opens (and
-    // creates) Noname.qzv in the default folder.
+    // creates) Noname.qzv in the default folder. The question about the list
+    // (AskSave) comes once, after the first file is chosen; when the user
+    // keeps the list there (Cancel, or a save that failed) the command ends
+    // and the open document stays as it was.
     void OnFileOpen();
     // Opens a file from the recent-file list, dropped on the view or named
-    // on the command line: asks to save a changed list, then opens the file
-    // (OpenFile). On failure (reported to the user) the open document stays
-    // as it was: path, records and modified flag. Use this rather than
+    // on the command line: asks about a changed list (AskSave), then opens
+    // the file (OpenFile). False when the user kept the list (the open flag
+    // is then set and nothing was tried) or the open failed (reported to the
+    // user; the open flag is cleared); either way the open document stays as
+    // it was: path, records and modified flag. Use this rather than
     // AskSaveAndClear followed by OpenFile, which would leave the old path
     // with an empty list behind a failed open.
     bool OpenDocument(const QString& path);
@@ -76,16 +81,28 @@ public:
     // list only, marked modified, and Save asks for another file (Save As);
     // once saved there the document works on that file.
     bool IsDamaged() const { return m_bDamaged; }
-    // When the list is marked modified asks whether to save it, saving on
-    // Yes; then empties the list. For the import of old-format files. False,
-    // with the list kept, when the user chose to save and the save failed.
+    // The question before the list is emptied (an open, an import, closing
+    // the main window). When the list holds records that are not in the file
+    // (ListViewItems::m_nUnwritten) it names how many and the file, and Yes
+    // saves, No gives them up and Cancel keeps them; a list only edited gets
+    // the question whether to save the changes, Yes saving. True to go on:
+    // nothing to ask, saved, or No. False when the list is to stay as it is:
+    // Cancel, or a save that failed (and said why).
+    bool AskSave();
+    // Empties the list after AskSave; records that came since its answer and
+    // are not in the file are asked about first. False, with the list kept,
+    // when the user keeps them.
+    bool ClearAnswered();
+    // AskSave, then ClearAnswered. For the import of old-format files. False,
+    // with the list kept, when the user kept it.
     bool AskSaveAndClear();
 
     // Writes the whole list to the open file without a dialog: the new
     // contents go to a temporary file, synced to the disk, that replaces the
     // old one only when fully written; the folder is synced after. The file
     // then holds every record, also those that appends could not write. A failure
-    // is reported (message 33039) and leaves the old file as it was. A damaged
+    // is reported with the file and the system's reason (message 23001) and
+    // leaves the old file as it was and the list as it is. A damaged
     // file is not replaced: Save then asks for another file as Save As does.
     bool Save();
     // Save and Save As: asks for the file, then saves into it; the document
@@ -149,7 +166,14 @@ public:
     uint8_t m_bCurvesShown = 0;
 
 private:
-    bool AskSave();
+    enum class OpenResult { opened, failed, unanswered };
+    // OpenFile; with bAnswered the list is replaced only while the answer of
+    // AskSave covers it (AnswerCovers), else nothing changes and unanswered
+    // tells the caller to ask again.
+    OpenResult Open(const QString& path, bool bAnswered);
+    // No record that is not in the file came since AskSave's answer. Called
+    // holding g_csRecords.
+    bool AnswerCovers() const;
     bool SaveTo(const QString& path);
     bool SaveWithDialog();
     QByteArray ExportText(bool bUncalibrated) const;
@@ -163,6 +187,7 @@ private:
     int32_t m_bOpenFlag = 0;
     std::atomic<bool> m_bDamaged{false};
     int m_nAppendError = 0; // errno of the last append that failed
+    uint64_t m_nAnsweredAdds = 0; // ListViewItems::m_nAdded when AskSave asked
     QString m_strTitle;
     IZorvDocView* m_pView = nullptr;
 };

@@ -231,6 +231,9 @@ enum TextId : int {
     IDS_DATE = 22501,
     IDS_RESULT_MAX_SLOPE = 22502,
     IDS_RECORD_NAME = 22503,
+    // records held in the list only, and a whole-file save that failed
+    IDS_UNWRITTEN_RECORDS = 23000,
+    IDS_SAVE_FAILED = 23001,
     IDS_START = 32821,
     IDS_FINISH = 32823,
     IDS_COUNTER_INSERT_ZA = 32825,

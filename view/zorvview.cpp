@@ -462,9 +462,12 @@ void CZorvView::dropEvent(QDropEvent* event)
 
 void CZorvView::OnDropFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        if (m_pDocument)
-            m_pDocument->OpenDocument(path);
+    for (const QString& path : paths) {
+        // A document the user kept (its question cancelled, or its save
+        // failed) stays open: the files after it are not tried either.
+        if (m_pDocument && !m_pDocument->OpenDocument(path) && m_pDocument->IsOpenFlagSet())
+            break;
+    }
 }
 
 } // namespace zorv

@@ -1,26 +1,38 @@
 #include "app/controlstatusbar.h"
 #include "app/lockkeys.h"
 #include "app/mainframe.h"
+#include "app/messageboxprompt.h"
 #include "app/zorvapp.h"
+#include "channels/guibridge.h"
+#include "dialogs/modaldialog.h"
 #include "records/zorvdoc.h"
 #include "res/commandids.h"
 #include "res/texts.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/faultydisk.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/support/reviewimage.h"
 #include "view/zorvview.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTableView>
 #include <QThread>
+#include <QTranslator>
 
+#include <algorithm>
+#include <deque>
 #include <thread>
 
 #include <memory>
@@ -175,7 +187,8 @@ protected:
         ASSERT_TRUE(m_doc.OpenFile(m_strPath));
         m_frame = std::make_unique<CMainFrame>(&m_doc);
         ASSERT_TRUE(m_frame->OnCreate());
-        m_frame->SetView(new CZorvView(&m_doc, m_frame.get()));
+        m_pView = new CZorvView(&m_doc, m_frame.get());
+        m_frame->SetView(m_pView);
         m_frame->show();
         CListDataItem item;
         item.m_strName = QStringLiteral("ADP 5");
@@ -188,6 +201,7 @@ protected:
     AppSandbox m_box;
     CZorvDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    CZorvView* m_pView = nullptr;
     QString m_strPath;
 };
 
@@ -218,8 +232,64 @@ TEST_F(CloseTest, NoClosesWithoutSavingAndUnchangedAsksNothing)
     EXPECT_TRUE(m_box.m_prompt.ShownIds().empty());
 }
 
+TEST_F(CloseTest, RecordsOnlyInTheListAreNamedAndKeptOnCancelOrAFailedSave)
+{
+    enum Outcome { saved, saveFails, discarded, kept };
+    const struct {
+        int nAnswer;
+        Outcome outcome;
+    } cases[] = {{IDYES, saved}, {IDYES, saveFails}, {IDNO, discarded}, {IDCANCEL, kept}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "answer " << c.nAnswer);
+        CMainFrame frame(&m_doc);
+        frame.show();
+        ListViewItems& list = *m_doc.GetRecords();
+        list.RemoveAll();
+        list.m_bModified = 0;
+        ASSERT_TRUE(m_doc.OpenFile(m_strPath));
+        FaultyDisk disk;
+        disk.Fill();
+        CListDataItem item;
+        item.m_strName = QStringLiteral("waiting");
+        ASSERT_TRUE(list.Add(item));
+        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+        if (c.outcome != saveFails)
+            disk.Free();
+        m_box.m_prompt.Clear();
+        m_box.m_prompt.Answer(c.nAnswer);
+
+        const bool bClosed = frame.close();
+        EXPECT_EQ(bClosed, c.outcome == saved || c.outcome == discarded);
+        const std::vector<ShownMessage> shown = m_box.m_prompt.Shown();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].nTextId, 23000);
+        EXPECT_EQ(shown[0].type & 0xF, MB_YESNOCANCEL);
+        EXPECT_TRUE(shown[0].text.contains(QDir::toNativeSeparators(m_strPath))) << shown[0].text.toStdString();
+        EXPECT_EQ(m_box.m_prompt.ShownIds(),
+                  (c.outcome == saveFails ? std::vector<int>{23000, 23001} : std::vector<int>{23000}));
+        if (bClosed) {
+            EXPECT_EQ(list.GetCount(), 0);
+            EXPECT_EQ(FileSize() > 0, c.outcome == saved);
+        } else {
+            // The program stays open with the records still waiting.
+            EXPECT_TRUE(frame.isVisible());
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_EQ(list.GetAt(0)->m_strName, QStringLiteral("waiting"));
+            EXPECT_EQ(list.m_nUnwritten, 1);
+            EXPECT_EQ(FileSize(), 0);
+        }
+        if (c.outcome == saved) {
+            CZorvDoc reread;
+            ASSERT_TRUE(reread.OpenFile(m_strPath));
+            EXPECT_EQ(reread.GetRecords()->GetCount(), 1);
+        }
+        QFile::resize(m_strPath, 0);
+    }
+}
+
 TEST_F(CloseTest, RecordsTheDiskRefusedAreAskedAboutUntilTheFileHoldsThem)
 {
+    m_doc.GetRecords()->RemoveAll();
     m_doc.GetRecords()->m_bModified = 0;
     {
         FaultyDisk disk;
@@ -227,18 +297,158 @@ TEST_F(CloseTest, RecordsTheDiskRefusedAreAskedAboutUntilTheFileHoldsThem)
         ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
         ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
     }
-    m_box.m_prompt.Answer(IDNO);
-    EXPECT_TRUE(m_frame->close());
-    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{32910});
+    m_box.m_prompt.Answer(IDCANCEL);
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_EQ(m_box.m_prompt.ShownIds(), std::vector<int>{23000});
 
     // Once an append has written them all, nothing is asked.
-    CMainFrame again(&m_doc);
     m_box.m_prompt.Clear();
     ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
     ASSERT_EQ(m_doc.AppendLastRecord(), 0);
-    again.show();
-    EXPECT_TRUE(again.close());
+    EXPECT_TRUE(m_frame->close());
     EXPECT_TRUE(m_box.m_prompt.ShownIds().empty());
+}
+
+TEST_F(CloseTest, DroppedFilesAndImportsGiveUpWaitingRecordsOnlyOnNo)
+{
+    const QString first = m_box.Path("dropped1.qzv"), second = m_box.Path("dropped2.qzv");
+    for (const QString& p : {first, second}) {
+        CZorvDoc other;
+        ASSERT_TRUE(other.OpenFile(p));
+    }
+    const QString old = m_box.Path("old.dat");
+    {
+        OldRecordSpec r;
+        r.c1 = {1000, 1100};
+        r.c2 = {1.0f, 1.5f};
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldRecordBytes(r));
+    }
+    enum Entry { drop, import };
+    const struct {
+        Entry entry;
+        int nAnswer;
+        bool bSaveFails;
+    } cases[] = {{drop, IDNO, false},  {drop, IDCANCEL, false},  {drop, IDYES, true},
+                 {import, IDNO, false}, {import, IDCANCEL, false}, {import, IDYES, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.entry == drop ? "drop" : "import") << ", answer " << c.nAnswer);
+        ASSERT_TRUE(m_doc.OpenFile(m_strPath));
+        ListViewItems& list = *m_doc.GetRecords();
+        FaultyDisk disk;
+        disk.Fill();
+        CListDataItem item;
+        item.m_strName = QStringLiteral("waiting");
+        ASSERT_TRUE(list.Add(item));
+        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+        if (!c.bSaveFails)
+            disk.Free();
+        m_box.m_prompt.Clear();
+        m_box.m_prompt.Answer(c.nAnswer);
+        if (c.entry == drop) {
+            m_pView->OnDropFiles({first, second});
+        } else {
+            m_box.m_dialogs.m_strPath = old;
+            m_pView->OnImportFile();
+        }
+
+        // Asked once, also for two dropped files.
+        EXPECT_EQ(m_box.m_prompt.ShownIds(), (c.bSaveFails ? std::vector<int>{23000, 23001} : std::vector<int>{23000}));
+        if (c.nAnswer == IDNO) {
+            if (c.entry == drop) {
+                EXPECT_EQ(m_doc.GetPathName().toStdString(), second.toStdString());
+                EXPECT_EQ(list.GetCount(), 0);
+            } else {
+                EXPECT_EQ(m_pView->m_bImported, 1);
+                ASSERT_EQ(list.GetCount(), 1);
+                EXPECT_NE(list.GetAt(0)->m_strName, QStringLiteral("waiting"));
+            }
+            EXPECT_EQ(list.m_nUnwritten, 0);
+        } else {
+            EXPECT_EQ(m_doc.GetPathName().toStdString(), m_strPath.toStdString());
+            EXPECT_EQ(m_pView->m_bImported, 0);
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_EQ(list.GetAt(0)->m_strName, QStringLiteral("waiting"));
+            EXPECT_EQ(list.m_nUnwritten, 1);
+        }
+        EXPECT_EQ(FileSize(), 0);
+    }
+}
+
+// The question and the failed save's message as the program shows them, in
+// both languages: Yes on a full disk, then Cancel.
+TEST_F(CloseTest, TheQuestionAboutWaitingRecordsAndAFailedSaveAsShownInBothLanguages)
+{
+    m_doc.GetRecords()->RemoveAll();
+    m_doc.GetRecords()->m_bModified = 0;
+    FaultyDisk disk;
+    disk.Fill();
+    ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
+    ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+    CGuiBridge bridge;
+    bridge.SetParentWindow(m_frame.get());
+    CMessageBoxPrompt boxes(bridge);
+    SetPrompt(&boxes);
+    for (bool bRussian : {false, true}) {
+        SCOPED_TRACE(bRussian ? "Russian" : "English");
+        SetTextLanguageRussian(bRussian);
+        QTranslator qt;
+        if (bRussian && qt.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qt);
+        struct Shown {
+            QString text;
+            std::vector<QMessageBox::StandardButton> buttons;
+            QMessageBox::StandardButton escape;
+        };
+        std::vector<Shown> shown;
+        std::deque<QMessageBox::StandardButton> press = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Cancel};
+        SetModalRunner([&](QDialog& d) {
+            auto* box = qobject_cast<QMessageBox*>(&d);
+            if (!box || press.empty())
+                return int(QDialog::Rejected);
+            box->show();
+            Shown s{box->text(), {}, box->standardButton(box->escapeButton())};
+            for (QAbstractButton* b : box->buttons())
+                s.buttons.push_back(box->standardButton(b));
+            std::sort(s.buttons.begin(), s.buttons.end());
+            shown.push_back(s);
+            if (shown.size() <= 2)
+                SaveForReview(box->grab().toImage(), QStringLiteral("%1_%2")
+                                                         .arg(shown.size() == 1 ? "unwritten_question" : "save_failed")
+                                                         .arg(bRussian ? "ru" : "en"));
+            if (QAbstractButton* b = box->button(press.front()))
+                b->click();
+            press.pop_front();
+            return box->result();
+        });
+        const bool bClosedOnYes = m_frame->close();
+        const bool bClosedOnCancel = m_frame->close();
+        SetModalRunner({});
+        QCoreApplication::removeTranslator(&qt);
+        SetTextLanguageRussian(false);
+
+        EXPECT_FALSE(bClosedOnYes);
+        EXPECT_FALSE(bClosedOnCancel);
+        ASSERT_EQ(shown.size(), 3u);
+        const std::vector<QMessageBox::StandardButton> yesNoCancel = {QMessageBox::Yes, QMessageBox::No,
+                                                                      QMessageBox::Cancel};
+        for (size_t i : {0u, 2u}) {
+            EXPECT_TRUE(shown[i].text.startsWith(LoadText(IDS_UNWRITTEN_RECORDS, bRussian).section('%', 0, 0)))
+                << shown[i].text.toStdString();
+            EXPECT_TRUE(shown[i].text.contains(QDir::toNativeSeparators(m_strPath)));
+            EXPECT_EQ(shown[i].buttons, yesNoCancel);
+            EXPECT_EQ(shown[i].escape, QMessageBox::Cancel);
+        }
+        EXPECT_TRUE(shown[1].text.startsWith(LoadText(IDS_SAVE_FAILED, bRussian).section('%', 0, 0)))
+            << shown[1].text.toStdString();
+        EXPECT_TRUE(shown[1].text.contains(LoadText(IDS_REASON_DISK_FULL, bRussian)));
+        EXPECT_EQ(shown[1].buttons, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
+        EXPECT_EQ(m_doc.GetRecords()->m_nUnwritten, 1);
+        EXPECT_EQ(FileSize(), 0);
+    }
+    SetPrompt(&m_box.m_prompt);
 }
 
 TEST_F(CloseTest, FailedSaveKeepsTheProgramOpenAndTheRecords)

@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,7 @@ using zorv::test::FaultyDisk;
 using zorv::test::ExpectedRecordBytes;
 using zorv::test::MakeRecord;
 using zorv::test::RecordingPrompt;
+using zorv::test::ShownMessage;
 
 namespace {
 
@@ -251,7 +253,7 @@ TEST_F(Document, FailedSaveAsKeepsTheDocumentOnItsFile)
     WriteAll(Path("plain/file"), "x");
     dialogs.answers = {Path("plain/file/new.qzv")};
     doc.OnFileSaveAs();
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23001});
     EXPECT_EQ(doc.GetPathName().toStdString(), path.toStdString());
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(doc.GetRecords()->GetCount(), 3);
@@ -267,7 +269,7 @@ TEST_F(Document, FailedSaveInPlaceKeepsTheOldFile)
     ASSERT_FALSE(before.isEmpty());
     doc.GetRecords()->RemoveAt(0);
     EXPECT_FALSE(doc.Save());
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23001});
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(doc.GetRecords()->GetCount(), 1);
 }
@@ -579,7 +581,7 @@ TEST_F(Document, SaveWritesTheWaitingRecordsOnceAndAFailedSaveKeepsThemWaiting)
     }
     disk.Free();
     EXPECT_FALSE(doc.Save());
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{33039});
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23001});
     EXPECT_EQ(list.m_nUnwritten, 2);
 
     // Save As writes them with the rest; the records then belong to that file,
@@ -596,27 +598,308 @@ TEST_F(Document, SaveWritesTheWaitingRecordsOnceAndAFailedSaveKeepsThemWaiting)
     EXPECT_EQ(ReadAll(path), before);
 }
 
-TEST_F(Document, WaitingRecordsAreAskedAboutAndStayWithTheirDocument)
+// The folder's file names, to see that a failed save leaves nothing behind.
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+TEST_F(Document, RecordsOnlyInTheListAreGivenUpOnlyOnAQuestionThatSaysSo)
 {
-    const QString first = Path("first.qzv"), second = Path("second.qzv");
+    qputenv("HOME", m_dir.filePath("home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("home/.config").toUtf8());
+    enum Entry { fileOpen, openDocument, importClear };
+    enum Outcome { saved, saveFails, discarded, kept };
+    const struct {
+        Entry entry;
+        int nAnswer;
+        Outcome outcome;
+    } cases[] = {
+        {fileOpen, IDYES, saved},         {fileOpen, IDYES, saveFails},     {fileOpen, IDNO, discarded},
+        {fileOpen, IDCANCEL, kept},       {openDocument, IDYES, saved},     {openDocument, IDYES, saveFails},
+        {openDocument, IDNO, discarded},  {openDocument, IDCANCEL, kept},   {importClear, IDYES, saved},
+        {importClear, IDYES, saveFails},  {importClear, IDNO, discarded},   {importClear, IDCANCEL, kept},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "entry " << c.entry << ", answer " << c.nAnswer);
+        const QString first = Path(QString::fromLatin1("first%1.qzv").arg(++nCase));
+        const QString second = Path(QString::fromLatin1("second%1.qzv").arg(nCase));
+        OpenWith(first, {0});
+        const QByteArray before = ReadAll(first);
+        ListViewItems& list = *doc.GetRecords();
+        FaultyDisk disk;
+        disk.Fill();
+        for (const char* name : {"waiting 1", "waiting 2"}) {
+            list.Add(Named(0, name));
+            ASSERT_EQ(doc.AppendLastRecord(), 21010);
+        }
+        const std::vector<CListDataItem> all = list.m_arrListData;
+        if (c.outcome != saveFails)
+            disk.Free();
+        prompt.Clear();
+        prompt.captions.clear();
+        dialogs.asked.clear();
+        prompt.Answer(c.nAnswer);
+
+        bool bWent = false; // the list was emptied or replaced
+        switch (c.entry) {
+        case fileOpen:
+            dialogs.answers = {second};
+            doc.OnFileOpen();
+            bWent = doc.GetPathName() == second;
+            // Asked for a file once: the command never comes back to ask again.
+            EXPECT_EQ(dialogs.asked.size(), 1u);
+            break;
+        case openDocument:
+            bWent = doc.OpenDocument(second);
+            // Only a file that was tried and failed clears the open flag.
+            EXPECT_TRUE(doc.IsOpenFlagSet());
+            break;
+        case importClear:
+            bWent = doc.AskSaveAndClear();
+            break;
+        }
+
+        // The question names the file and the records that only the list holds.
+        const std::vector<ShownMessage> shown = prompt.Shown();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].nTextId, 23000);
+        EXPECT_EQ(shown[0].type, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        EXPECT_TRUE(shown[0].text.contains(QDir::toNativeSeparators(first))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral(": 2."))) << shown[0].text.toStdString();
+        EXPECT_EQ(prompt.captions[0], (std::pair<int, QString>{23000, LoadText(IDS_QUESTION)}));
+
+        EXPECT_EQ(bWent, c.outcome == saved || c.outcome == discarded);
+        if (c.outcome == saved) {
+            EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23000});
+            EXPECT_EQ(ReadAll(first), FileBytes(all, 0));
+        } else if (c.outcome == discarded) {
+            EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23000});
+            EXPECT_EQ(ReadAll(first), before);
+        } else {
+            // Kept: the open document as it was, the records still waiting.
+            EXPECT_EQ(prompt.ShownIds(), (c.outcome == saveFails ? std::vector<int>{23000, 23001} : std::vector<int>{23000}));
+            EXPECT_EQ(ReadAll(first), before);
+            EXPECT_EQ(doc.GetPathName().toStdString(), first.toStdString());
+            ASSERT_EQ(list.m_arrListData.size(), all.size());
+            EXPECT_EQ(list.m_arrListData.back().m_strName, QStringLiteral("waiting 2"));
+            EXPECT_EQ(list.m_nUnwritten, 2);
+            EXPECT_FALSE(QFile::exists(second));
+            EXPECT_EQ(FilesIn(m_dir.path()).filter(QStringLiteral(".qzv.")), QStringList());
+        }
+        if (bWent) {
+            EXPECT_EQ(list.m_nUnwritten, 0);
+        }
+        if (c.entry == importClear && bWent) {
+            EXPECT_EQ(list.m_arrListData.size(), 0u);
+        }
+        list.RemoveAll();
+        list.m_bModified = 0;
+    }
+}
+
+TEST_F(Document, KeptRecordsStayWhenFileOpenIsCancelledAfterwards)
+{
+    qputenv("HOME", m_dir.filePath("home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("home/.config").toUtf8());
+    const QString first = Path("kept.qzv");
     OpenWith(first, {0});
-    const QByteArray before = ReadAll(first);
     FaultyDisk disk;
     disk.Fill();
     doc.GetRecords()->Add(Named(0, "waiting"));
     ASSERT_EQ(doc.AppendLastRecord(), 21010);
 
-    // Not saved on No: the other document opens without them.
-    prompt.Answer(IDNO);
-    ASSERT_TRUE(doc.OpenDocument(second));
-    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{32910});
-    EXPECT_FALSE(doc.GetRecords()->IsModified());
+    // Yes fails on the full disk: the command ends with the document as it was.
+    prompt.Answer(IDYES);
+    dialogs.answers = {Path("other.qzv")};
+    doc.OnFileOpen();
+    EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{23000, 23001}));
+    EXPECT_EQ(dialogs.asked.size(), 1u);
+
+    // File/Open again, Cancel in its dialog (the default Noname.qzv), Cancel
+    // in the question: still the same document and records, once asked.
+    prompt.Clear();
+    prompt.Answer(IDCANCEL);
+    doc.OnFileOpen();
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{23000});
+    EXPECT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(doc.GetPathName().toStdString(), first.toStdString());
+    EXPECT_EQ(doc.GetRecords()->m_nUnwritten, 1);
+    EXPECT_EQ(doc.GetRecords()->GetCount(), 2);
+
+    // A list only edited keeps its question and its No.
     disk.Free();
-    doc.GetRecords()->Add(Named(0, "new"));
+    doc.GetRecords()->Add(Named(0, "written"));
     ASSERT_EQ(doc.AppendLastRecord(), 0);
-    EXPECT_EQ(ReadAll(second), FileBytes(doc.GetRecords()->m_arrListData, 0));
-    EXPECT_EQ(doc.GetRecords()->m_arrListData.size(), 1u);
-    EXPECT_EQ(ReadAll(first), before);
+    doc.GetRecords()->RemoveAt(0);
+    prompt.Clear();
+    prompt.Answer(IDNO);
+    ASSERT_TRUE(doc.OpenDocument(Path("other.qzv")));
+    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{32910});
+    EXPECT_EQ(prompt.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
+}
+
+// Runs something while a question is up, as a worker does that saves its
+// record meanwhile.
+class ActingPrompt : public RecordingPrompt {
+public:
+    int Message(const QString& text, unsigned type, int nTextId) override
+    {
+        if (whileAsked) {
+            auto act = std::move(whileAsked);
+            whileAsked = nullptr;
+            act();
+        }
+        return RecordingPrompt::Message(text, type, nTextId);
+    }
+    std::function<void()> whileAsked;
+};
+
+TEST_F(Document, ARecordRefusedWhileTheQuestionIsUpIsAskedAboutBeforeItGoes)
+{
+    enum Entry { fileOpen, openDocument, importClear };
+    const struct {
+        const char* name;
+        Entry entry;
+    } cases[] = {{"File/Open", fileOpen}, {"open", openDocument}, {"import", importClear}};
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActingPrompt acting;
+        const QString first = Path(QString::fromLatin1("edited%1.qzv").arg(++nCase));
+        OpenWith(first, {0, 0});
+        doc.GetRecords()->RemoveAt(0); // only edited: the question of the edits
+        FaultyDisk disk;
+        acting.whileAsked = [&] {
+            disk.Fill();
+            doc.GetRecords()->Add(Named(0, "late"));
+            EXPECT_EQ(doc.AppendLastRecord(), 21010);
+        };
+        acting.Answer(IDNO);     // not the edits
+        acting.Answer(IDCANCEL); // but the late record is kept
+        switch (c.entry) {
+        case fileOpen:
+            dialogs.answers = {Path("elsewhere.qzv")};
+            doc.OnFileOpen();
+            break;
+        case openDocument:
+            EXPECT_FALSE(doc.OpenDocument(Path("elsewhere.qzv")));
+            break;
+        case importClear:
+            EXPECT_FALSE(doc.AskSaveAndClear());
+            break;
+        }
+        EXPECT_FALSE(QFile::exists(Path("elsewhere.qzv")));
+        EXPECT_EQ(acting.ShownIds(), (std::vector<int>{32910, 23000}));
+        EXPECT_TRUE(acting.Shown()[1].text.contains(QStringLiteral(": 1.")));
+        EXPECT_EQ(doc.GetPathName().toStdString(), first.toStdString());
+        ASSERT_EQ(doc.GetRecords()->GetCount(), 2);
+        EXPECT_EQ(doc.GetRecords()->GetAt(1)->m_strName, QStringLiteral("late"));
+        doc.GetRecords()->RemoveAll();
+        doc.GetRecords()->m_bModified = 0;
+    }
+}
+
+TEST_F(Document, AFailedSaveSaysWhyInBothLanguagesAndKeepsFileAndList)
+{
+    enum Fault { full, openFails, syncFails, folderGone, readOnlyFile };
+    const struct {
+        const char* name;
+        Fault fault;
+        int nError;
+        int nReason;
+    } cases[] = {
+        {"disk full", full, ENOSPC, 21011},
+        {"read-only disk", openFails, EROFS, 21012},
+        {"no permission", openFails, EACCES, 21013},
+        {"disk error", syncFails, EIO, 21015},
+        {"folder gone", folderGone, ENOENT, 21014},
+        {"read-only file", readOnlyFile, EACCES, 21013},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        for (bool bRussian : {false, true}) {
+            for (bool bSaveAs : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.name << (bRussian ? ", Russian" : "") << (bSaveAs ? ", Save As" : ""));
+                const QString folder = Path(QString::fromLatin1("d%1").arg(++nCase));
+                ASSERT_TRUE(QDir().mkpath(folder));
+                const QString path = folder + "/doc.qzv";
+                OpenWith(path, {0, 4});
+                ListViewItems& list = *doc.GetRecords();
+                list.Add(Named(1, "edited"));
+                ASSERT_EQ(doc.AppendLastRecord(), 0);
+                list.RemoveAt(0);
+                const QByteArray before = ReadAll(path);
+                const std::vector<CListDataItem> records = list.m_arrListData;
+
+                std::optional<FaultyDisk> disk;
+                disk.emplace();
+                switch (c.fault) {
+                case full: disk->Fill(); break;
+                case openFails: disk->openError = c.nError; break;
+                case syncFails: disk->syncError = c.nError; break;
+                case folderGone: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+                case readOnlyFile:
+                    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+                    // The superuser writes read-only files: the disk refuses for it then.
+                    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+                        disk->openError = EACCES;
+                    break;
+                }
+                prompt.Clear();
+                SetTextLanguageRussian(bRussian);
+                if (bSaveAs) {
+                    dialogs.answers = {path};
+                    doc.OnFileSaveAs();
+                } else {
+                    EXPECT_FALSE(doc.Save());
+                }
+                SetTextLanguageRussian(false);
+                disk.reset();
+
+                const std::vector<ShownMessage> shown = prompt.Shown();
+                ASSERT_EQ(prompt.ShownIds(), std::vector<int>{23001});
+                const QString& text = shown[0].text;
+                EXPECT_EQ(shown[0].type, MB_OK | MB_ICONEXCLAMATION);
+                EXPECT_TRUE(text.startsWith(LoadText(IDS_SAVE_FAILED, bRussian).section('\n', 0, 0))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+                EXPECT_TRUE(text.contains(LoadText(c.nReason, bRussian))) << text.toStdString();
+                EXPECT_TRUE(text.contains(LoadText(IDS_SAVE_FAILED, bRussian).section('\n', 4, 4))) << text.toStdString();
+
+                // The file as it was, nothing left beside it, the list as it is.
+                if (c.fault == folderGone) {
+                    EXPECT_FALSE(QFileInfo::exists(folder));
+                } else {
+                    EXPECT_EQ(ReadAll(path), before);
+                    EXPECT_EQ(FilesIn(folder), QStringList{"doc.qzv"});
+                }
+                EXPECT_EQ(doc.GetPathName().toStdString(), path.toStdString());
+                ASSERT_EQ(list.m_arrListData.size(), records.size());
+                for (size_t k = 0; k < records.size(); ++k)
+                    EXPECT_EQ(ExpectedRecordBytes(list.m_arrListData[k]), ExpectedRecordBytes(records[k]));
+                EXPECT_TRUE(list.IsModified());
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            }
+        }
+    }
+}
+
+TEST_F(Document, SaveReplacesTheFileAndKeepsItsPermissionsAndLinks)
+{
+    const QString path = Path("perm.qzv");
+    OpenWith(path, {0});
+    const QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, perms));
+    ASSERT_TRUE(QFile::link(path, Path("link.qzv")));
+    doc.GetRecords()->Add(Named(1, "more"));
+    doc.GetRecords()->m_bModified = 1;
+
+    // Saved through the link: the file it names gets the new contents.
+    dialogs.answers = {Path("link.qzv")};
+    doc.OnFileSaveAs();
+    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_TRUE(QFileInfo(Path("link.qzv")).isSymLink());
+    EXPECT_EQ(ReadAll(path), FileBytes(doc.GetRecords()->m_arrListData, 0));
+    EXPECT_EQ(QFile::permissions(path) & QFile::Permissions(0x7077), perms);
+    EXPECT_EQ(FilesIn(m_dir.path()), (QStringList{"link.qzv", "perm.qzv"}));
 }
 
 TEST_F(Document, CloseWritesTheCurrentRowOnlyWhenThereIsSomethingToWrite)
