@@ -453,7 +453,7 @@ void CChannelStartSequence::SetIdle(int ch)
     if (ch < 0 || ch >= 4)
         return;
     m_engine.SetStateIdle(ch);
-    // Lost with a device that is gone: the device plugged in again gets it.
+    // A device that is gone took no code: the one plugged in again gets it.
     m_bIdleOwed[ch] = !TakesCommands(m_engine, ch);
     UpdateWatch();
 }
