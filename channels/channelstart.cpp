@@ -1,10 +1,12 @@
 #include "channels/channelstart.h"
 
+#include "channels/cuvettecontroller.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
 #include "dialogs/modaldialog.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
+#include "lib/prompt.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
 #include "res/texts.h"
@@ -12,13 +14,30 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimerEvent>
 #include <QWidget>
+
+#include <vector>
 
 namespace zorv {
 namespace {
 
 constexpr int kInitialisationSeconds = 14;
+constexpr int kWatchMs = 1000;
+
+// A command for the channel reaches a device: its reading thread runs and
+// the device that takes the channel's commands is open.
+bool TakesCommands(CMeasurementEngine& engine, int ch)
+{
+    if (!IsChannelDevicePresent(engine, ch))
+        return false;
+    return engine.m_device[engine.IsTwoChannelMode() ? 0 : ch].IsConnected();
+}
+
+// The prompt and the wait of the start sequence.
+bool IsStartUse(ChannelUse use) { return use == ChannelUse::CuvettePrompt || use == ChannelUse::InitialisationWait; }
 
 enum class CommandKind { Start, Settings, Claiming, Unchanged };
 
@@ -276,8 +295,11 @@ bool CChannelStartSequence::StartChannel(int ch)
     }
     if (!m_occupancy.Claim(ch, ChannelUse::CuvettePrompt, this))
         return true;
+    // Its own code replaces an idle code still owed.
+    m_bIdleOwed[ch] = false;
     m_engine.SetStateWaitCuvette(ch);
     ShowPrompt(ch);
+    UpdateWatch();
     return true;
 }
 
@@ -294,8 +316,9 @@ bool CChannelStartSequence::OnPromptResult(int ch, int nResult)
         if (CWaitDlg* pWait = m_pInitWaitDlg[ch])
             pWait->Create(m_pFrame);
     } else {
-        m_engine.SetStateIdle(ch);
+        SetIdle(ch);
         m_occupancy.Release(ch, ChannelUse::CuvettePrompt, this);
+        UpdateWatch();
     }
     return true;
 }
@@ -310,8 +333,15 @@ void CChannelStartSequence::OnChannelReady(int ch, int nResult)
     if (m_occupancy.GetUse(ch) != ChannelUse::InitialisationWait || m_occupancy.GetHolder(ch) != this)
         return;
     if (nResult != CWaitDlg::WAIT_ELAPSED) {
-        m_engine.SetStateIdle(ch);
+        SetIdle(ch);
         m_occupancy.Release(ch, ChannelUse::InitialisationWait, this);
+        UpdateWatch();
+        return;
+    }
+    // Gone since the last look: no window for an absent device.
+    if (!IsChannelDevicePresent(m_engine, ch)) {
+        EndStart(ch);
+        ShowDeviceNotFound(ch);
         return;
     }
     // A prompt shown again meanwhile has nothing left to confirm.
@@ -319,11 +349,13 @@ void CChannelStartSequence::OnChannelReady(int ch, int nResult)
         pPrompt->hide();
     IChannelWindow* pWnd = m_fnWindow ? m_fnWindow(ch) : nullptr;
     if (!pWnd) {
-        m_engine.SetStateIdle(ch);
+        SetIdle(ch);
         m_occupancy.Release(ch, ChannelUse::InitialisationWait, this);
+        UpdateWatch();
         return;
     }
     m_occupancy.Hand(ch, ChannelUse::InitialisationWait, this, ChannelUse::ChannelWindow, pWnd);
+    UpdateWatch();
     Keep(m_pChannelWnd[ch], pWnd);
     // Placed while still hidden: the window shows itself in its quarter when
     // its recording starts, after the stirring wait, which it would cover.
@@ -348,12 +380,12 @@ void CChannelStartSequence::Forget(IChannelWindow* pWnd)
             continue;
         m_pChannelWnd[ch] = WindowSlot();
         if (m_occupancy.Release(ch, ChannelUse::ChannelWindow, pWnd))
-            m_engine.SetStateIdle(ch);
+            SetIdle(ch);
     }
     if (m_pWillebrandWnd.pWnd == pWnd) {
         m_pWillebrandWnd = WindowSlot();
         if (m_occupancy.Release(0, ChannelUse::WillebrandWindow, pWnd))
-            m_engine.SetStateIdle(0);
+            SetIdle(0);
     }
 }
 
@@ -367,7 +399,7 @@ void CChannelStartSequence::OnChannelWndClosed(IChannelWindow* pWnd)
     if (nSlot < 0 && !bWillebrand)
         return; // closed already
     QWidget* w = bWillebrand ? m_pWillebrandWnd.pWidget.data() : m_pChannelWnd[nSlot].pWidget.data();
-    m_engine.SetStateIdle(pWnd->GetChannel());
+    SetIdle(pWnd->GetChannel());
     disconnect(w, nullptr, this, nullptr);
     if (bWillebrand) {
         m_pWillebrandWnd = WindowSlot();
@@ -414,6 +446,82 @@ void CChannelStartSequence::OnInstrumentButton(int ch, ButtonAction action)
     else if (action == ButtonAction::CancelInitialisation && use == ChannelUse::InitialisationWait &&
              m_pInitWaitDlg[ch])
         m_pInitWaitDlg[ch]->reject();
+}
+
+void CChannelStartSequence::SetIdle(int ch)
+{
+    if (ch < 0 || ch >= 4)
+        return;
+    m_engine.SetStateIdle(ch);
+    // A device that is gone took no code: the one plugged in again gets it.
+    m_bIdleOwed[ch] = !TakesCommands(m_engine, ch);
+    UpdateWatch();
+}
+
+void CChannelStartSequence::EndStart(int ch)
+{
+    const ChannelUse use = m_occupancy.GetUse(ch);
+    if (CInsertCuvetteDlg* pPrompt = m_pInsertDlg[ch])
+        pPrompt->hide();
+    if (CWaitDlg* pWait = m_pInitWaitDlg[ch])
+        pWait->DestroyWindow();
+    SetIdle(ch);
+    m_occupancy.Release(ch, use, this);
+    UpdateWatch();
+}
+
+void CChannelStartSequence::ShowDeviceNotFound(int ch)
+{
+    Prompt().MessageWithCaption(LoadText(IDS_DEVICE_NOT_FOUND), ChannelCaption(ch), MB_OK | MB_ICONEXCLAMATION,
+                                IDS_DEVICE_NOT_FOUND);
+}
+
+void CChannelStartSequence::WatchDevices()
+{
+    std::vector<int> lost;
+    for (int ch = 0; ch < 4; ++ch) {
+        if (m_bIdleOwed[ch]) {
+            if (!m_occupancy.IsFree(ch)) {
+                m_bIdleOwed[ch] = false; // its new user has sent a code of its own
+            } else if (TakesCommands(m_engine, ch)) {
+                m_bIdleOwed[ch] = false;
+                m_engine.SetStateIdle(ch);
+            }
+        }
+        // Ended before any message: the messages' loops run further ticks.
+        if (IsStartUse(m_occupancy.GetUse(ch)) && m_occupancy.GetHolder(ch) == this &&
+            !IsChannelDevicePresent(m_engine, ch)) {
+            EndStart(ch);
+            lost.push_back(ch);
+        }
+    }
+    UpdateWatch();
+    const QPointer<CChannelStartSequence> self(this);
+    for (int ch : lost) {
+        ShowDeviceNotFound(ch);
+        if (!self)
+            return;
+    }
+}
+
+void CChannelStartSequence::UpdateWatch()
+{
+    bool bNeeded = false;
+    for (int ch = 0; ch < 4; ++ch)
+        bNeeded = bNeeded || m_bIdleOwed[ch] ||
+                  (IsStartUse(m_occupancy.GetUse(ch)) && m_occupancy.GetHolder(ch) == this);
+    if (!bNeeded)
+        m_watch.stop();
+    else if (!m_watch.isActive())
+        m_watch.start(kWatchMs, this);
+}
+
+void CChannelStartSequence::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_watch.timerId())
+        WatchDevices();
+    else
+        QObject::timerEvent(event);
 }
 
 ChannelCommandContext CChannelStartSequence::GetCommandContext()

@@ -8,6 +8,7 @@
 #include "channels/waitdlg.h"
 #include "session/channeloccupancy.h"
 
+#include <QBasicTimer>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
@@ -115,6 +116,11 @@ public:
     void OnEapRecording();
     // The instrument's button while the prompt or the wait holds the channel.
     void OnInstrumentButton(int nChannel, ButtonAction action) override;
+    // Once a second while needed: a prompt or initialisation wait whose
+    // device has gone ends with "Device not found", the channel idle; an
+    // idle code that found no device goes to the device once it is back.
+    void WatchDevices();
+    bool IsWatchingDevices() const { return m_watch.isActive(); }
 
     ChannelCommandContext GetCommandContext();
     // The state handler of the commands of UpdatedCommands().
@@ -134,7 +140,15 @@ private:
         bool IsOpen() const { return pWnd && pWidget; }
     };
 
+    void timerEvent(QTimerEvent* event) override;
     void ShowPrompt(int nChannel);
+    // The engine's idle state; its code is sent again later when no device took it.
+    void SetIdle(int nChannel);
+    // The prompt or the wait of the channel ends, as their Cancel does,
+    // without a message.
+    void EndStart(int nChannel);
+    void ShowDeviceNotFound(int nChannel);
+    void UpdateWatch();
     void OpenWillebrand(WillebrandRecording kind);
     void Keep(WindowSlot& slot, IChannelWindow* pWnd);
     void Forget(IChannelWindow* pWnd);
@@ -151,6 +165,8 @@ private:
     QPointer<CWaitDlg> m_pInitWaitDlg[4];
     WindowSlot m_pChannelWnd[4];
     WindowSlot m_pWillebrandWnd;
+    bool m_bIdleOwed[4] = {};
+    QBasicTimer m_watch;
 };
 
 } // namespace zorv

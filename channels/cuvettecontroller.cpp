@@ -43,15 +43,16 @@ void CEngineCuvetteAccess::StirrerOff(int ch) { m_engine.StirrerOff(ch); }
 void CEngineCuvetteAccess::SetStateStirring(int ch) { m_engine.SetStateStirring(ch); }
 void CEngineCuvetteAccess::SetStateRecording(int ch) { m_engine.SetStateRecording(ch); }
 
-bool CEngineCuvetteAccess::IsDevicePresent(int ch)
+bool IsChannelDevicePresent(CMeasurementEngine& engine, int ch)
 {
     if (!IsChannel(ch))
         return false;
-    // The two-channel device's thread runs for channel 0 and feeds channel 1 too.
-    if (m_engine.IsReadingThreadRunning(ch))
+    if (engine.IsReadingThreadRunning(ch))
         return true;
-    return ch == 1 && m_engine.IsTwoChannelMode();
+    return ch == 1 && engine.IsTwoChannelMode();
 }
+
+bool CEngineCuvetteAccess::IsDevicePresent(int ch) { return IsChannelDevicePresent(m_engine, ch); }
 
 void CEngineCuvetteAccess::TakeCurves(int ch, int nCount, CListDataItem& item)
 {
@@ -294,6 +295,10 @@ void CCuvetteController::WatchDevice()
         return;
     // Flagged first: the message's loop runs further ticks.
     m_bDeviceLost = true;
+    if (!m_bNeedToDraw && !m_bGuidedStart) {
+        EndForLostDevice();
+        return;
+    }
     // A device plugged in again starts with its stirrer off and knows nothing
     // of this recording: going on would only add a flat tail to the record.
     m_bContinueWithheld = true;
@@ -301,6 +306,22 @@ void CCuvetteController::WatchDevice()
     m_view.EnableContinue(false);
     Prompt().MessageWithCaption(LoadText(IDS_DEVICE_NOT_FOUND), m_strCaption, MB_OK | MB_ICONEXCLAMATION,
                                 IDS_DEVICE_NOT_FOUND);
+}
+
+void CCuvetteController::EndForLostDevice()
+{
+    // All before the message: its loop runs further ticks, the device may
+    // come back in it, and this window must start nothing more. A Stop in
+    // the stirring phase left a record-save dialog that now has nothing to save.
+    SetRecording(false);
+    m_bClosing = true;
+    m_view.CloseRecordSaveDlg();
+    m_view.CloseStirringWait();
+    m_engine.StirrerOff(m_nChannel);
+    Prompt().MessageWithCaption(LoadText(IDS_DEVICE_NOT_FOUND), m_strCaption, MB_OK | MB_ICONEXCLAMATION,
+                                IDS_DEVICE_NOT_FOUND);
+    // Asked only now: the window holds its channel while the message is up.
+    m_view.RequestClose();
 }
 
 void CCuvetteController::UpdateScroll()

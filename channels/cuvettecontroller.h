@@ -28,6 +28,10 @@ struct CChannelSettings;
 // points of such a channel alone. Any thread.
 bool IsChannelWindowRecording(int nChannel);
 
+// A reading thread feeds the channel: its device is there. The two-channel
+// device's thread runs for channel 0 and feeds channel 1 too.
+bool IsChannelDevicePresent(CMeasurementEngine& engine, int nChannel);
+
 // What the controller reads and sends on its channel.
 class ICuvetteEngine {
 public:
@@ -200,6 +204,9 @@ private:
     void StopRecording();
     void CaptureCheckPoint();
     void WatchDevice();
+    // The device went before the check point: nothing worth a record was
+    // taken, and the start ends without one.
+    void EndForLostDevice();
     void OnCalibrationDone();
     void TakeCalibration();
     void TakeTimes();

@@ -214,8 +214,9 @@ void CCuvetteMainWnd::ShowWindow()
     raise();
     activateWindow();
     // A record-save dialog that came up while the window was hidden (the
-    // device lost in the stirring phase) was taken by the window system for
-    // a window of its own; shown again, it stays in front of this one.
+    // device lost past the check point while the stirring wait was still up)
+    // was taken by the window system for a window of its own; shown again,
+    // it stays in front of this one.
     if (bWasHidden && m_pSaveDlg && m_pSaveDlg->HasWindow()) {
         m_pSaveDlg->hide();
         m_pSaveDlg->show();

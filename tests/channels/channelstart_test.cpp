@@ -1,7 +1,7 @@
 // The channel part of the main frame: which channel commands are enabled,
 // the screen quarters, and Start through prompt, initialisation wait and
 // channel window on the simulated instrument, its device log showing the
-// codes sent.
+// codes sent; a device lost under the prompt or the wait.
 #include "channels/channelstart.h"
 #include "channels/plainchannelwnd.h"
 #include "channels/waitdlg.h"
@@ -10,9 +10,12 @@
 #include "records/registry.h"
 #include "records/settingsstore.h"
 #include "res/commandids.h"
+#include "res/texts.h"
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/hidlog.h"
 #include "tests/support/siminstrument.h"
 #include "tests/support/testclock.h"
+#include "tests/support/testprompt.h"
 
 #include <gtest/gtest.h>
 
@@ -163,11 +166,42 @@ struct Fixture {
     {
         Registry::SetBaseFolder(dir.filePath(QStringLiteral("registry")));
         path = sim.PlugOneChannel(0, 0x0232);
-        // The device object alone: the test clock runs only as the test moves it.
+        // The device object alone: the test clock runs only as the test moves
+        // it. Each channel's reading thread counts as running, so that no
+        // channel's device is taken for lost.
         e->m_device[0].Open(path, READ_BUFFER_COUNT);
+        for (int ch = 0; ch < 4; ++ch)
+            CEngineTestAccess::Running(*e, ch)->Set();
         settings.SaveWaterCalibration(0, 3100.0);
     }
-    ~Fixture() { Registry::SetBaseFolder(QString()); }
+    ~Fixture()
+    {
+        for (int ch = 0; ch < 4; ++ch)
+            CEngineTestAccess::Running(*e, ch)->Reset();
+        Registry::SetBaseFolder(QString());
+    }
+
+    // Channel 1's device goes, and its reading thread ends; then it is back.
+    void Unplug()
+    {
+        sim.Unplug(path);
+        e->m_device[0].Close();
+        CEngineTestAccess::Running(*e, 0)->Reset();
+    }
+    void Replug()
+    {
+        sim.Replug(path);
+        CEngineTestAccess::Running(*e, 0)->Set();
+        e->m_device[0].Open(path, READ_BUFFER_COUNT);
+    }
+    // The initialisation wait's 14 seconds pass.
+    void InitialisationElapses()
+    {
+        clock.Advance(14000);
+        if (CWaitDlg* wait = seq.GetInitWaitDlg(0); wait->isVisible())
+            wait->OnTimer();
+        RunEvents();
+    }
 
     // The start codes sent to the device.
     std::vector<int> LedCodes()
@@ -352,6 +386,76 @@ TEST(ChannelStart, CancelOfThePromptOrTheWaitSetsIdle)
         wait->OnTimer();
         f.RunEvents();
         EXPECT_EQ(f.seq.GetChannelWnd(0), nullptr) << way;
+    }
+}
+
+// A device lost under the prompt or the initialisation wait (noticed by the
+// watch, or by the wait's end) ends the start: "Device not found", the
+// channel idle and free, no window. The idle code goes out once the device is
+// back, and Start then runs to a window as usual.
+TEST(ChannelStart, ADeviceLostUnderThePromptOrTheWaitEndsTheStart)
+{
+    enum Phase { UnderThePrompt, UnderTheWait, AtTheWaitsEnd };
+    for (Phase phase : {UnderThePrompt, UnderTheWait, AtTheWaitsEnd}) {
+        SCOPED_TRACE(phase);
+        Fixture f;
+        RecordingPrompt prompt;
+        EXPECT_FALSE(f.seq.IsWatchingDevices());
+        f.seq.OnChannelStart(ID_CH1_START);
+        EXPECT_TRUE(f.seq.IsWatchingDevices());
+        CInsertCuvetteDlg* insert = f.seq.GetInsertDlg(0);
+        CWaitDlg* wait = f.seq.GetInitWaitDlg(0);
+        if (phase != UnderThePrompt)
+            insert->OnOK();
+        f.seq.WatchDevices(); // the device is there: nothing changes
+        EXPECT_EQ(f.occupancy.GetUse(0), phase == UnderThePrompt ? ChannelUse::CuvettePrompt
+                                                                 : ChannelUse::InitialisationWait);
+        const std::vector<int> codesBefore = f.LedCodes();
+
+        f.Unplug();
+        if (phase == AtTheWaitsEnd)
+            f.InitialisationElapses();
+        else
+            f.seq.WatchDevices();
+        ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
+        EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
+        EXPECT_FALSE(insert->isVisible());
+        EXPECT_FALSE(wait->isVisible());
+        EXPECT_EQ(f.e->GetState(0), STATE_IDLE);
+        EXPECT_TRUE(f.occupancy.IsFree(0));
+        EXPECT_EQ(f.seq.GetChannelWnd(0), nullptr);
+        // Later ticks, the wait's time and an OK that got through change nothing.
+        f.InitialisationElapses();
+        insert->OnOK();
+        f.seq.WatchDevices();
+        EXPECT_EQ(f.seq.GetChannelWnd(0), nullptr);
+        EXPECT_EQ(f.PlainWindows(), 0);
+        EXPECT_TRUE(f.occupancy.IsFree(0));
+        EXPECT_EQ(prompt.Shown().size(), 1u);
+        // The idle code found no device; it waits for it.
+        EXPECT_EQ(f.LedCodes(), codesBefore);
+        EXPECT_TRUE(f.seq.IsWatchingDevices());
+
+        f.Replug();
+        f.seq.WatchDevices();
+        std::vector<int> codes = codesBefore;
+        codes.push_back(2);
+        EXPECT_EQ(f.LedCodes(), codes);
+        EXPECT_FALSE(f.seq.IsWatchingDevices());
+        f.seq.WatchDevices();
+        EXPECT_EQ(f.LedCodes(), codes);
+
+        // Start as usual.
+        f.seq.OnChannelStart(ID_CH1_START);
+        ASSERT_TRUE(insert->isVisible());
+        insert->OnOK();
+        f.InitialisationElapses();
+        ASSERT_NE(f.seq.GetChannelWnd(0), nullptr);
+        EXPECT_EQ(f.occupancy.GetUse(0), ChannelUse::ChannelWindow);
+        EXPECT_FALSE(f.seq.IsWatchingDevices());
+        codes.insert(codes.end(), {3, 1});
+        EXPECT_EQ(f.LedCodes(), codes);
+        EXPECT_EQ(prompt.Shown().size(), 1u);
     }
 }
 

@@ -1,7 +1,8 @@
 // The channel window's logic on a fake engine and the test clock: the
 // stirring phase, the check point with its 100 % check, the one signal, the
 // stop at the record length, Save, Continue and Cancel, the points a record
-// keeps, an unplugged device, the clamped times and an uncalibrated channel.
+// keeps, an unplugged device before and after the check point, the clamped
+// times and an uncalibrated channel.
 #include "channels/cuvettecontroller.h"
 #include "records/registry.h"
 #include "records/settingsstore.h"
@@ -65,6 +66,7 @@ struct FakeView : ICuvetteWndView {
     int nWaitSeconds = -1;
     int nWaitsShown = 0;
     int nWaitsCancelled = 0;
+    int nWaitsClosed = 0;
     bool bDlgOpen = false;
     int nDlgOpened = 0;
     bool bSaveEnabled = false;
@@ -86,7 +88,7 @@ struct FakeView : ICuvetteWndView {
         ++nWaitsShown;
     }
     void CancelStirringWait() override { ++nWaitsCancelled; }
-    void CloseStirringWait() override {}
+    void CloseStirringWait() override { ++nWaitsClosed; }
     bool IsRecordSaveDlgOpen() override { return bDlgOpen; }
     void OpenRecordSaveDlg(bool bSave) override
     {
@@ -472,37 +474,95 @@ TEST_F(CuvetteController, UnpluggedDeviceStopsOnceAndTheRecordKeepsItsPoints)
     EXPECT_EQ(Last().m_nPoints, nAtUnplug);
 }
 
-TEST_F(CuvetteController, ALossWithTheDialogOpenWithholdsContinueThere)
+// Lost before the check point (in the stirring phase, stopped there or not)
+// the device ends the start: the message, then the window asks to be closed,
+// with no record and nothing started again though the device is back while
+// the message is up. Lost after it, the recording stops and keeps its points,
+// Continue withheld.
+TEST_F(CuvetteController, ALossBeforeTheCheckPointEndsTheStartALossAfterItKeepsTheRecord)
 {
     struct Case {
+        const char* what;
         bool bPastCheckPoint;
         bool bStoppedBefore; // the record-save dialog was up already
     };
-    for (const Case k : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
-        SCOPED_TRACE(testing::Message() << k.bPastCheckPoint << k.bStoppedBefore);
+    const Case cases[] = {
+        {"stirring", false, false},
+        {"stopped while stirring", false, true},
+        {"past the check point", true, false},
+        {"stopped past the check point", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         view = FakeView();
         engine = FakeEngine();
+        prompt.Clear();
+        const int nRecords = Records();
         Make();
-        if (k.bPastCheckPoint)
+        if (k.bPastCheckPoint) {
             ToCheckPoint();
-        else
+            Tick(10);
+        } else {
             Tick(2);
+        }
         if (k.bStoppedBefore) {
             c->StartStop();
+            ASSERT_TRUE(view.bDlgOpen);
             EXPECT_TRUE(view.bContinueEnabled);
         }
+        engine.log.clear();
+        // While the message is up: ticks, the device back, the tool bar's button.
+        int nCloseRequestsInside = -1;
+        prompt.m_fnWhileUp = [&] {
+            Tick(3);
+            engine.bPresent = true;
+            Tick(3);
+            nCloseRequestsInside = view.nCloseRequests;
+            if (!k.bPastCheckPoint)
+                c->StartStop();
+        };
         engine.bPresent = false;
         Tick();
-        EXPECT_TRUE(view.bDlgOpen);
-        EXPECT_FALSE(view.bContinueEnabled);
-        EXPECT_TRUE(c->IsContinueWithheld());
-        // Cancel still ends it.
-        c->OnSaveRecordResult(Answer(SAVE_RESULT_CANCEL));
-        EXPECT_FALSE(c->IsRecording());
-        EXPECT_EQ(view.nCloseRequests, 1);
-        EXPECT_EQ(Records(), 0);
+        prompt.m_fnWhileUp = nullptr;
+        ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
+        EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
+        EXPECT_EQ(nCloseRequestsInside, 0);
+        if (!k.bPastCheckPoint) {
+            EXPECT_FALSE(view.bDlgOpen);
+            EXPECT_EQ(view.nWaitsClosed, 1);
+            EXPECT_FALSE(c->IsRecording());
+            EXPECT_FALSE(c->IsUnsaved());
+            EXPECT_FALSE(IsChannelWindowRecording(kChannel));
+            EXPECT_EQ(view.nCloseRequests, 1);
+            // Neither the device's return nor the button started anything.
+            EXPECT_EQ(engine.log, (Log{"stirrer off"}));
+            EXPECT_EQ(view.nWaitsShown, 1);
+            // An answer that got through stores nothing.
+            c->OnSaveRecordResult(Answer(SAVE_RESULT_SAVE));
+            Tick(10);
+            EXPECT_EQ(Records(), nRecords);
+            EXPECT_EQ(prompt.Shown().size(), 1u);
+            EXPECT_EQ(view.nCloseRequests, 1);
+        } else {
+            EXPECT_TRUE(view.bDlgOpen);
+            EXPECT_TRUE(view.bSaveEnabled);
+            EXPECT_FALSE(view.bContinueEnabled);
+            EXPECT_TRUE(c->IsContinueWithheld());
+            EXPECT_TRUE(c->IsRecording());
+            EXPECT_EQ(view.nCloseRequests, 0);
+            // Back in the message's loop: the channel is a recording one again.
+            EXPECT_EQ(engine.log, (Log{"recording"}));
+            const int nAtStop = c->GetPointsAtStop();
+            EXPECT_EQ(nAtStop, (6 + 10 + (k.bStoppedBefore ? 0 : 1)) * 4);
+            // Save keeps the points up to the loss; Cancel still ends it without.
+            c->OnSaveRecordResult(Answer(k.bStoppedBefore ? SAVE_RESULT_CANCEL : SAVE_RESULT_SAVE));
+            EXPECT_FALSE(c->IsRecording());
+            EXPECT_EQ(view.nCloseRequests, 1);
+            ASSERT_EQ(Records(), nRecords + (k.bStoppedBefore ? 0 : 1));
+            if (!k.bStoppedBefore)
+                EXPECT_EQ(Last().m_nPoints, nAtStop);
+        }
         c.reset();
-        prompt.Clear();
     }
 }
 

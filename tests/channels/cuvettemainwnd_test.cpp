@@ -3,8 +3,9 @@
 // test drives: water calibration, Start, the cuvette prompt, the 14-second
 // initialisation, the stirring phase, the check point, the signal, the record
 // length and Save; the record read back from the file; the commands the
-// device received. Then an unplug after the check point, and the program
-// closing in the middle of a recording.
+// device received. Then an unplug before the check point, which ends the
+// start, and after it, which keeps the record; and the program closing in the
+// middle of a recording.
 #include "channels/channelstart.h"
 #include "channels/cuvettemainwnd.h"
 #include "channels/cuvettetoolbar.h"
@@ -123,6 +124,8 @@ protected:
         if (CWaterCalibrationDlg* d = waterDialogs.GetDialog(kChannel))
             d->OnTimer();
         TickChannelTimers(seq, kChannel);
+        if (seq.IsWatchingDevices())
+            seq.WatchDevices();
     }
     // Ticks, then moves the clock a step, until done holds: at most ten
     // minutes of the clock.
@@ -370,29 +373,76 @@ TEST_F(ChannelWindowRoad, UnplugAfterTheCheckPointStopsAndKeepsThePoints)
     EXPECT_NEAR(r.m_pLightLevel[0], 30000.0, 1.0);
 }
 
-// The device lost in the stirring phase brings up the record-save dialog
-// while the window is still hidden; the window then comes up behind it.
-TEST_F(ChannelWindowRoad, UnplugWhileStirringLeavesTheSaveDialogInFrontOfTheWindow)
+// The device lost before the check point, in the initialisation wait or the
+// stirring phase, ends the start: "Device not found", no window, the channel
+// idle and free, no record. Plugged in again, the device gets the idle code,
+// and Start runs to a record as usual.
+TEST_F(ChannelWindowRoad, UnplugBeforeTheCheckPointEndsTheStartAndStartRunsAgainAfterTheReplug)
 {
     Calibrate();
-    StartToWindow();
-    CCuvetteMainWnd* w = Wnd();
-    ASSERT_TRUE(RunUntil([&] { return e->GetPointCount(kChannel) >= 8; }));
-    sim.Unplug(path);
-    ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
-    EXPECT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(SaveDlg()->isVisible());
-    EXPECT_EQ(SaveDlg()->windowHandle()->transientParent(), w->windowHandle());
+    enum Phase { InitialisationWait, Stirring };
+    for (Phase phase : {InitialisationWait, Stirring}) {
+        SCOPED_TRACE(phase);
+        prompt.Clear();
+        QPointer<CCuvetteMainWnd> w;
+        if (phase == InitialisationWait) {
+            seq.OnChannelStart(ID_CH1_START);
+            seq.OnInstrumentButton(kChannel, ButtonAction::ConfirmPrompt);
+            const int64_t okMs = clock.NowMs();
+            ASSERT_TRUE(RunUntil([&] { return clock.NowMs() - okMs >= 5000; }));
+            ASSERT_TRUE(seq.GetInitWaitDlg(kChannel)->isVisible());
+        } else {
+            StartToWindow();
+            w = Wnd();
+            ASSERT_TRUE(RunUntil([&] { return e->GetPointCount(kChannel) >= 8; }));
+        }
+        sim.Unplug(path);
+        ASSERT_TRUE(RunUntil([&] { return occupancy.IsFree(kChannel); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(prompt.ShownIds(), (std::vector<int>{IDS_DEVICE_NOT_FOUND}));
+        EXPECT_EQ(prompt.Shown()[0].text, "Device not found");
+        EXPECT_EQ(Wnd(), nullptr);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_FALSE(seq.GetInitWaitDlg(kChannel)->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            EXPECT_EQ(qobject_cast<CCuvetteMainWnd*>(top), nullptr);
+            EXPECT_TRUE(!qobject_cast<CRecordSaveDlg*>(top) || !top->isVisible());
+            EXPECT_TRUE(!qobject_cast<CWaitDlg*>(top) || !top->isVisible());
+        }
+        EXPECT_EQ(e->GetState(kChannel), STATE_IDLE);
+        EXPECT_FALSE(IsChannelWindowRecording(kChannel));
+        EXPECT_EQ(doc.GetRecords()->GetCount(), 0);
+        // Nothing more comes while the device is away.
+        const std::vector<std::string> before = RecordingCommands(sim.Written(path));
+        for (int i = 0; i < 30; ++i)
+            Tick();
+        EXPECT_EQ(prompt.Shown().size(), 1u);
 
-    ASSERT_TRUE(RunUntil([&] { return w->isVisible(); }));
-    EXPECT_EQ(w->GetStirringWait(), nullptr);
-    ASSERT_NE(SaveDlg(), nullptr);
-    EXPECT_TRUE(SaveDlg()->isVisible());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), SaveDlg());
-    w->EndForClosing();
-    ASSERT_TRUE(RunUntil([&] { return Wnd() == nullptr; }));
+        // Back, as the supervision starts its thread: the thread switches the
+        // stirrer off as it opens the device, then the idle code follows.
+        sim.Replug(path);
+        StartReading(*e, path, kChannel);
+        std::vector<std::string> expected = before;
+        expected.insert(expected.end(), {"stirrer off", "led 2"});
+        ASSERT_TRUE(RunUntil([&] { return RecordingCommands(sim.Written(path)) == expected; }));
+        ASSERT_TRUE(RunUntil([&] { return !seq.IsWatchingDevices(); }));
+        EXPECT_EQ(e->GetState(kChannel), STATE_IDLE);
+        EXPECT_TRUE(occupancy.IsFree(kChannel));
+    }
+
+    StartToWindow();
+    ToCheckPoint();
+    ASSERT_TRUE(RunUntil([&] { return SaveDlg() != nullptr; }));
+    EXPECT_TRUE(SaveDlg()->findChild<QPushButton*>("1001")->isEnabled());
+    const int nAtStop = Wnd()->Controller().GetPointsAtStop();
+    FillAndSave();
+    const CListDataItem r = ReadBackOnlyRecord();
+    EXPECT_EQ(r.m_nPoints, nAtStop);
+    EXPECT_EQ(r.m_strName, "Donor 7");
+    EXPECT_NEAR(r.m_pLightLevel[0], 30000.0, 1.0);
+    EXPECT_GT(r.m_pLightLevel[r.m_nPoints - 1], 34000.0);
+    EXPECT_EQ(e->GetState(kChannel), STATE_IDLE);
+    EXPECT_EQ(prompt.Shown().size(), 1u);
 }
 
 // The tick that finds the device gone shows its message modally; the Save
