@@ -19,6 +19,7 @@
 #include "records/zorvdoc.h"
 #include "res/commandids.h"
 #include "res/texts.h"
+#include "session/channeloccupancy.h"
 #include "session/instrumentsession.h"
 #include "view/zorvview.h"
 
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTranslator>
+#include <QWidget>
 
 #include <atomic>
 #include <utility>
@@ -302,22 +304,82 @@ bool CZorvApp::OpenNamedDocument(const QString& path)
 
 void CZorvApp::OpenFromOtherCopy(const QString& path)
 {
-    m_strHandedDocument = path; // a later one replaces one still waiting
+    if (path.isEmpty())
+        return;
+    // One waits at a time: opened one after the other, each would only
+    // replace the one before, with a question each time.
+    const QString strBefore = std::exchange(m_strHandedDocument, path);
+    const bool bReplaced = !strBefore.isEmpty() && strBefore != path;
+    if (!bReplaced && !IsDocumentSwitchBlocked()) {
+        OpenHandedDocument();
+        return;
+    }
+    // The user asked for the file and does not see it open: the box says
+    // why, and which file is given up for it.
+    const QString text =
+        bReplaced ? LoadText(IDS_HANDED_DOCUMENT_REPLACED)
+                        .arg(QDir::toNativeSeparators(strBefore), QDir::toNativeSeparators(path))
+                  : LoadText(IDS_HANDED_DOCUMENT_WAITS).arg(QDir::toNativeSeparators(path));
+    BringWaitingWindowsForward();
+    m_handedRetry.start();
+    Prompt().Message(text, MB_OK | MB_ICONINFORMATION,
+                     bReplaced ? IDS_HANDED_DOCUMENT_REPLACED : IDS_HANDED_DOCUMENT_WAITS);
+    // The box's end may have activated the main window over them.
+    BringWaitingWindowsForward();
     OpenHandedDocument();
+}
+
+bool CZorvApp::IsDocumentSwitchBlocked() const
+{
+    // A modal loop of RunModal counts before its dialog shows and while a
+    // test answers it.
+    if (QApplication::activeModalWidget() || ModalLoopDepth() > 0)
+        return true;
+    CChannelOccupancy& occupancy = m_pSession ? m_pSession->GetOccupancy() : g_occupancy;
+    for (int ch = 0; ch < CChannelOccupancy::kChannels; ++ch)
+        if (!occupancy.IsFree(ch))
+            return true;
+    return false;
 }
 
 void CZorvApp::OpenHandedDocument()
 {
     if (m_strHandedDocument.isEmpty())
         return;
-    // The user is answering a dialog of this copy (the first-second Open
-    // among them): the document waits for it to close.
-    if (QApplication::activeModalWidget()) {
+    if (IsDocumentSwitchBlocked()) {
         m_handedRetry.start();
         return;
     }
+    m_handedRetry.stop();
+    // As a recent file: the question about changed records first; a No
+    // to opening (or a failed save) leaves the open document as it is.
     if (OpenNamedDocument(std::exchange(m_strHandedDocument, QString())))
         SkipStartupOpen();
+}
+
+void CZorvApp::BringWaitingWindowsForward()
+{
+    // The main window came forward for the starting copy. What keeps the
+    // document waiting goes in front of it again, so that no pending save is
+    // hidden behind it: windows first, then dialogs (their own stay above
+    // them), and the dialog that waits for an answer last, with the focus.
+    QWidget* pModal = QApplication::activeModalWidget();
+    QWidget* pFocus = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const Qt::WindowType kind : {Qt::Window, Qt::Dialog}) {
+        for (QWidget* w : windows) {
+            if (w == m_pMainWnd || w == pModal || !w->isVisible() || w->windowType() != kind)
+                continue;
+            w->raise();
+            pFocus = w;
+        }
+    }
+    if (pModal) {
+        pModal->raise();
+        pFocus = pModal;
+    }
+    if (pFocus)
+        pFocus->activateWindow();
 }
 
 void CZorvApp::RegisterCommands()

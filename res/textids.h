@@ -231,6 +231,9 @@ enum TextId : int {
     IDS_DATE = 22501,
     IDS_RESULT_MAX_SLOPE = 22502,
     IDS_RECORD_NAME = 22503,
+    // A document handed over by a later copy while the open one must stay
+    IDS_HANDED_DOCUMENT_WAITS = 23020,
+    IDS_HANDED_DOCUMENT_REPLACED = 23021,
     IDS_START = 32821,
     IDS_FINISH = 32823,
     IDS_COUNTER_INSERT_ZA = 32825,
