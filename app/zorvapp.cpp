@@ -309,22 +309,34 @@ void CZorvApp::OpenFromOtherCopy(const QString& path)
     // One waits at a time: opened one after the other, each would only
     // replace the one before, with a question each time.
     const QString strBefore = std::exchange(m_strHandedDocument, path);
-    const bool bReplaced = !strBefore.isEmpty() && strBefore != path;
-    if (!bReplaced && !IsDocumentSwitchBlocked()) {
+    // The box about an earlier one is up: once it is answered, it is
+    // followed by one about this.
+    if (m_bTellingHanded)
+        return;
+    QString strGivenUp = strBefore == path ? QString() : strBefore;
+    if (strGivenUp.isEmpty() && !IsDocumentSwitchBlocked()) {
         OpenHandedDocument();
         return;
     }
     // The user asked for the file and does not see it open: the box says
     // why, and which file is given up for it.
-    const QString text =
-        bReplaced ? LoadText(IDS_HANDED_DOCUMENT_REPLACED)
-                        .arg(QDir::toNativeSeparators(strBefore), QDir::toNativeSeparators(path))
-                  : LoadText(IDS_HANDED_DOCUMENT_WAITS).arg(QDir::toNativeSeparators(path));
-    BringWaitingWindowsForward();
     m_handedRetry.start();
-    Prompt().Message(text, MB_OK | MB_ICONINFORMATION,
-                     bReplaced ? IDS_HANDED_DOCUMENT_REPLACED : IDS_HANDED_DOCUMENT_WAITS);
-    // The box's end may have activated the main window over them.
+    m_bTellingHanded = true;
+    for (;;) {
+        const QString strTold = m_strHandedDocument;
+        const QString text =
+            strGivenUp.isEmpty()
+                ? LoadText(IDS_HANDED_DOCUMENT_WAITS).arg(QDir::toNativeSeparators(strTold))
+                : LoadText(IDS_HANDED_DOCUMENT_REPLACED)
+                      .arg(QDir::toNativeSeparators(strGivenUp), QDir::toNativeSeparators(strTold));
+        Prompt().Message(text, MB_OK | MB_ICONINFORMATION,
+                         strGivenUp.isEmpty() ? IDS_HANDED_DOCUMENT_WAITS : IDS_HANDED_DOCUMENT_REPLACED);
+        if (m_strHandedDocument == strTold)
+            break;
+        strGivenUp = strTold; // another came while the box was up
+    }
+    m_bTellingHanded = false;
+    // The main window came forward for the starting copy, with the box.
     BringWaitingWindowsForward();
     OpenHandedDocument();
 }
@@ -359,10 +371,10 @@ void CZorvApp::OpenHandedDocument()
 
 void CZorvApp::BringWaitingWindowsForward()
 {
-    // The main window came forward for the starting copy. What keeps the
-    // document waiting goes in front of it again, so that no pending save is
-    // hidden behind it: windows first, then dialogs (their own stay above
-    // them), and the dialog that waits for an answer last, with the focus.
+    // What keeps the document waiting goes in front of the main window
+    // again, so that no pending save is hidden behind it: windows first, then
+    // dialogs (their own stay above them), and the dialog that waits for an
+    // answer last, with the focus.
     QWidget* pModal = QApplication::activeModalWidget();
     QWidget* pFocus = nullptr;
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -137,6 +137,7 @@ private:
     std::unique_ptr<QTranslator> m_pQtTranslator;
     QString m_strHandedDocument;
     QTimer m_handedRetry; // while IsDocumentSwitchBlocked keeps it waiting
+    bool m_bTellingHanded = false; // the box about it is up
     QStringList m_recentFiles;
     QString m_strHelpPath;
     bool m_bRecentLoaded = false;

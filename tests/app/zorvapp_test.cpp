@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -394,10 +395,12 @@ protected:
     }
 
     // A later copy with the document on its command line; returns once the
-    // running copy has taken it up: opened it or told the user something.
-    void HandOver(const QString& path)
+    // running copy has taken it up: opened it or told the user something
+    // (through the prompt given, else the sandbox's).
+    void HandOver(const QString& path, const RecordingPrompt* pPrompt = nullptr)
     {
-        const size_t nShown = m_box.m_prompt.Shown().size();
+        const RecordingPrompt& prompt = pPrompt ? *pPrompt : m_box.m_prompt;
+        const size_t nShown = prompt.Shown().size();
         const QString before = m_pDoc->GetPathName();
         bool bHanded = false;
         RunBesideEventLoop([&] {
@@ -407,7 +410,7 @@ protected:
         });
         EXPECT_TRUE(bHanded);
         EXPECT_TRUE(WaitForEvents(
-            [&] { return m_box.m_prompt.Shown().size() > nShown || m_pDoc->GetPathName() != before; }));
+            [&] { return prompt.Shown().size() > nShown || m_pDoc->GetPathName() != before; }));
     }
 
     // What the user was told last, and that it named the files.
@@ -588,6 +591,45 @@ TEST_F(HandoverTest, OnlyTheLastOfDocumentsHandedOverMeanwhileOpensAndTheUserIsT
     EXPECT_EQ(m_box.m_prompt.ShownIds().size(), 4u);
     EXPECT_EQ(m_box.m_prompt.ShownIds().back(), IDS_SAVE_CHANGES);
     EXPECT_FALSE(m_app->GetRecentFiles().contains(B()));
+}
+
+TEST_F(HandoverTest, DocumentHandedOverWhileTheBoxAboutTheLastIsUpIsToldOfAfterIt)
+{
+    // Runs work while its first message is up, as the user reads it.
+    struct ReadingPrompt : RecordingPrompt {
+        int Message(const QString& text, unsigned type, int nTextId) override
+        {
+            const int nAnswer = RecordingPrompt::Message(text, type, nTextId);
+            if (fnWhileUp)
+                std::exchange(fnWhileUp, {})();
+            return nAnswer;
+        }
+        std::function<void()> fnWhileUp;
+    };
+    OpenEditedA();
+    CChannelClaim claim(m_app->GetSession()->GetOccupancy(), 0, ChannelUse::ChannelWindow);
+    {
+        ReadingPrompt prompt;
+        prompt.fnWhileUp = [&] {
+            RunBesideEventLoop([&] {
+                CSingleInstance later;
+                later.SetNames(m_box.Path("zorv.lock"), m_box.Path("zorv.sock"));
+                EXPECT_TRUE(!later.TryBecomeFirst() && later.HandOverToRunningCopy(5000, C()));
+            });
+            EXPECT_TRUE(WaitForEvents([&] { return m_app->GetHandedDocument() == C(); }));
+            EXPECT_EQ(prompt.Shown().size(), 1u); // no box over the box
+        };
+        HandOver(B(), &prompt);
+        // The box that said B would open is followed by one that says it will not.
+        ASSERT_TRUE(WaitForEvents([&] { return prompt.Shown().size() == 2; }));
+        const std::vector<ShownMessage> shown = prompt.Shown();
+        EXPECT_EQ(shown[0].nTextId, IDS_HANDED_DOCUMENT_WAITS);
+        EXPECT_EQ(shown[1].nTextId, IDS_HANDED_DOCUMENT_REPLACED);
+        EXPECT_TRUE(shown[1].text.contains(B()) && shown[1].text.contains(C())) << shown[1].text.toStdString();
+    }
+    SetPrompt(&m_box.m_prompt);
+    claim.Release();
+    ASSERT_TRUE(WaitForEvents([&] { return m_pDoc->GetPathName() == C(); }));
 }
 
 TEST_F(HandoverTest, WaitingFileThatCannotBeLoadedLeavesTheOpenDocument)
