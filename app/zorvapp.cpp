@@ -19,6 +19,7 @@
 #include "records/zorvdoc.h"
 #include "res/commandids.h"
 #include "res/texts.h"
+#include "session/channeloccupancy.h"
 #include "session/instrumentsession.h"
 #include "view/zorvview.h"
 
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTranslator>
+#include <QWidget>
 
 #include <atomic>
 #include <utility>
@@ -302,22 +304,94 @@ bool CZorvApp::OpenNamedDocument(const QString& path)
 
 void CZorvApp::OpenFromOtherCopy(const QString& path)
 {
-    m_strHandedDocument = path; // a later one replaces one still waiting
+    if (path.isEmpty())
+        return;
+    // One waits at a time: opened one after the other, each would only
+    // replace the one before, with a question each time.
+    const QString strBefore = std::exchange(m_strHandedDocument, path);
+    // The box about an earlier one is up: once it is answered, it is
+    // followed by one about this.
+    if (m_bTellingHanded)
+        return;
+    QString strGivenUp = strBefore == path ? QString() : strBefore;
+    if (strGivenUp.isEmpty() && !IsDocumentSwitchBlocked()) {
+        OpenHandedDocument();
+        return;
+    }
+    // The user asked for the file and does not see it open: the box says
+    // why, and which file is given up for it.
+    m_handedRetry.start();
+    m_bTellingHanded = true;
+    for (;;) {
+        const QString strTold = m_strHandedDocument;
+        const QString text =
+            strGivenUp.isEmpty()
+                ? LoadText(IDS_HANDED_DOCUMENT_WAITS).arg(QDir::toNativeSeparators(strTold))
+                : LoadText(IDS_HANDED_DOCUMENT_REPLACED)
+                      .arg(QDir::toNativeSeparators(strGivenUp), QDir::toNativeSeparators(strTold));
+        Prompt().Message(text, MB_OK | MB_ICONINFORMATION,
+                         strGivenUp.isEmpty() ? IDS_HANDED_DOCUMENT_WAITS : IDS_HANDED_DOCUMENT_REPLACED);
+        if (m_strHandedDocument == strTold)
+            break;
+        strGivenUp = strTold; // another came while the box was up
+    }
+    m_bTellingHanded = false;
+    // The main window came forward for the starting copy, with the box.
+    BringWaitingWindowsForward();
     OpenHandedDocument();
+}
+
+bool CZorvApp::IsDocumentSwitchBlocked() const
+{
+    // A modal loop of RunModal counts before its dialog shows and while a
+    // test answers it.
+    if (QApplication::activeModalWidget() || ModalLoopDepth() > 0)
+        return true;
+    CChannelOccupancy& occupancy = m_pSession ? m_pSession->GetOccupancy() : g_occupancy;
+    for (int ch = 0; ch < CChannelOccupancy::kChannels; ++ch)
+        if (!occupancy.IsFree(ch))
+            return true;
+    return false;
 }
 
 void CZorvApp::OpenHandedDocument()
 {
     if (m_strHandedDocument.isEmpty())
         return;
-    // The user is answering a dialog of this copy (the first-second Open
-    // among them): the document waits for it to close.
-    if (QApplication::activeModalWidget()) {
+    if (IsDocumentSwitchBlocked()) {
         m_handedRetry.start();
         return;
     }
+    m_handedRetry.stop();
+    // As a recent file: the question about changed records first; a No
+    // to opening (or a failed save) leaves the open document as it is.
     if (OpenNamedDocument(std::exchange(m_strHandedDocument, QString())))
         SkipStartupOpen();
+}
+
+void CZorvApp::BringWaitingWindowsForward()
+{
+    // What keeps the document waiting goes in front of the main window
+    // again, so that no pending save is hidden behind it: windows first, then
+    // dialogs (their own stay above them), and the dialog that waits for an
+    // answer last, with the focus.
+    QWidget* pModal = QApplication::activeModalWidget();
+    QWidget* pFocus = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const Qt::WindowType kind : {Qt::Window, Qt::Dialog}) {
+        for (QWidget* w : windows) {
+            if (w == m_pMainWnd || w == pModal || !w->isVisible() || w->windowType() != kind)
+                continue;
+            w->raise();
+            pFocus = w;
+        }
+    }
+    if (pModal) {
+        pModal->raise();
+        pFocus = pModal;
+    }
+    if (pFocus)
+        pFocus->activateWindow();
 }
 
 void CZorvApp::RegisterCommands()

@@ -66,9 +66,20 @@ public:
     // about changed records and opens it as File/Open does (it reports a file
     // it cannot read itself). False when it was not opened.
     bool OpenNamedDocument(const QString& path);
-    // A later copy handed over a document: opened once no dialog of this copy
-    // waits for an answer.
+    // A later copy handed over a document. It is opened as a recent file is
+    // (OpenNamedDocument, with the document's question) once nothing of this
+    // copy depends on the open document (IsDocumentSwitchBlocked). Until then
+    // it waits and the user is told so; one handed over later takes its
+    // place, and the user is told which one will not be opened.
     void OpenFromOtherCopy(const QString& path);
+    // The open document must stay: a channel is in use (a start with its
+    // prompt or initialisation wait, a channel window up to its save answer,
+    // a von Willebrand window, the water calibration, the counter, the shape
+    // factor), whose records go into the file open when it began, or a
+    // dialog waits for an answer (the first-second Open among them).
+    bool IsDocumentSwitchBlocked() const;
+    // The handed-over document still waiting; empty when none waits.
+    const QString& GetHandedDocument() const { return m_strHandedDocument; }
     void OnAppAbout();
     void RunPrinterSetup();
     // The device name of the application's printer; empty while none is chosen.
@@ -106,6 +117,7 @@ private:
     void LoadQtTranslation(bool bRussian);
     void SkipStartupOpen();
     void OpenHandedDocument();
+    void BringWaitingWindowsForward();
     static QString HelpFilePath();
 
     std::unique_ptr<CSingleInstance> m_pInstance;
@@ -124,7 +136,8 @@ private:
     std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<QTranslator> m_pQtTranslator;
     QString m_strHandedDocument;
-    QTimer m_handedRetry; // while a dialog keeps the handed document waiting
+    QTimer m_handedRetry; // while IsDocumentSwitchBlocked keeps it waiting
+    bool m_bTellingHanded = false; // the box about it is up
     QStringList m_recentFiles;
     QString m_strHelpPath;
     bool m_bRecentLoaded = false;

@@ -234,6 +234,9 @@ enum TextId : int {
     // records held in the list only, and a whole-file save that failed
     IDS_UNWRITTEN_RECORDS = 23000,
     IDS_SAVE_FAILED = 23001,
+    // a document handed over by a later copy while the open one must stay
+    IDS_HANDED_DOCUMENT_WAITS = 23020,
+    IDS_HANDED_DOCUMENT_REPLACED = 23021,
     IDS_START = 32821,
     IDS_FINISH = 32823,
     IDS_COUNTER_INSERT_ZA = 32825,

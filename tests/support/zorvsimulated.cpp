@@ -5,6 +5,7 @@
 // line per event. SIGTERM and SIGINT close the main window. See README.md.
 #include "app/mainframe.h"
 #include "app/runapplication.h"
+#include "app/singleinstance.h"
 #include "instrument/measurementengine.h"
 #include "instrument/usbdevicelist.h"
 #include "records/recordslock.h"
@@ -214,8 +215,13 @@ int main(int argc, char** argv)
                   .arg(script.devices.size()));
     player.Start();
 
-    const int nResult = RunApplication(static_cast<int>(args.size()) - 1, args.data(), sim, [&](CZorvApp&) {
-        return std::make_unique<SimulationDriver>(sim, player, log);
+    const int nResult = RunApplication(static_cast<int>(args.size()) - 1, args.data(), sim, [&](CZorvApp& app) {
+        auto pDriver = std::make_unique<SimulationDriver>(sim, player, log);
+        // Logged as it arrives, before the program takes it up.
+        QObject::connect(app.GetInstance(), &CSingleInstance::openRequested, pDriver.get(), [&log](const QString& path) {
+            log.Write(QStringLiteral("document-handed-over path=%1").arg(Quoted(path)));
+        });
+        return pDriver;
     });
     log.Write(QStringLiteral("simulation-ended exit=%1").arg(nResult));
     sim.SetEventSink(nullptr);
