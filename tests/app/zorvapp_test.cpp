@@ -18,6 +18,7 @@
 #include "session/channeloccupancy.h"
 #include "session/instrumentsession.h"
 #include "tests/app/apptestsupport.h"
+#include "tests/support/enginetestaccess.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/testclock.h"
 
@@ -440,6 +441,14 @@ TEST_F(HandoverTest, ChannelStartAndWindowKeepTheDocumentTheirRecordGoesIntoThen
         return pWnd.data();
     });
     CChannelOccupancy& occupancy = m_app->GetSession()->GetOccupancy();
+    // Channel 1's reading thread counts as running, so that its device is
+    // not taken for lost while the start waits.
+    Event* pRunning = CEngineTestAccess::Running(g_engine, 0);
+    pRunning->Set();
+    struct ResetRunning {
+        Event* p;
+        ~ResetRunning() { p->Reset(); }
+    } resetRunning{pRunning};
 
     // The cuvette prompt is up.
     seq.StartChannel(0);
