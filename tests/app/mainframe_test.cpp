@@ -197,6 +197,15 @@ protected:
         m_box.m_prompt.Clear();
     }
     qint64 FileSize() const { return QFileInfo(m_strPath).size(); }
+    // A new record that the full disk refuses: it is in the list only.
+    void AddRecordTheDiskRefuses(FaultyDisk& disk, const QString& name = QString())
+    {
+        disk.Fill();
+        CListDataItem item;
+        item.m_strName = name;
+        ASSERT_TRUE(m_doc.GetRecords()->Add(item));
+        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+    }
 
     AppSandbox m_box;
     CZorvDoc m_doc;
@@ -248,11 +257,7 @@ TEST_F(CloseTest, RecordsOnlyInTheListAreNamedAndKeptOnCancelOrAFailedSave)
         list.m_bModified = 0;
         ASSERT_TRUE(m_doc.OpenFile(m_strPath));
         FaultyDisk disk;
-        disk.Fill();
-        CListDataItem item;
-        item.m_strName = QStringLiteral("waiting");
-        ASSERT_TRUE(list.Add(item));
-        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+        AddRecordTheDiskRefuses(disk, QStringLiteral("waiting"));
         if (c.outcome != saveFails)
             disk.Free();
         m_box.m_prompt.Clear();
@@ -293,9 +298,7 @@ TEST_F(CloseTest, RecordsTheDiskRefusedAreAskedAboutUntilTheFileHoldsThem)
     m_doc.GetRecords()->m_bModified = 0;
     {
         FaultyDisk disk;
-        disk.Fill();
-        ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
-        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+        AddRecordTheDiskRefuses(disk);
     }
     m_box.m_prompt.Answer(IDCANCEL);
     EXPECT_FALSE(m_frame->close());
@@ -337,11 +340,7 @@ TEST_F(CloseTest, DroppedFilesAndImportsGiveUpWaitingRecordsOnlyOnNo)
         ASSERT_TRUE(m_doc.OpenFile(m_strPath));
         ListViewItems& list = *m_doc.GetRecords();
         FaultyDisk disk;
-        disk.Fill();
-        CListDataItem item;
-        item.m_strName = QStringLiteral("waiting");
-        ASSERT_TRUE(list.Add(item));
-        ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+        AddRecordTheDiskRefuses(disk, QStringLiteral("waiting"));
         if (!c.bSaveFails)
             disk.Free();
         m_box.m_prompt.Clear();
@@ -383,9 +382,7 @@ TEST_F(CloseTest, TheQuestionAboutWaitingRecordsAndAFailedSaveAsShownInBothLangu
     m_doc.GetRecords()->RemoveAll();
     m_doc.GetRecords()->m_bModified = 0;
     FaultyDisk disk;
-    disk.Fill();
-    ASSERT_TRUE(m_doc.GetRecords()->Add(CListDataItem()));
-    ASSERT_EQ(m_doc.AppendLastRecord(), 21010);
+    AddRecordTheDiskRefuses(disk);
     CGuiBridge bridge;
     bridge.SetParentWindow(m_frame.get());
     CMessageBoxPrompt boxes(bridge);
