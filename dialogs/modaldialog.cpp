@@ -62,10 +62,11 @@ int RunModal(QDialog& dlg)
     {
         const LoopCount loop;
         // In front of the window that asks, which is in front again afterwards.
-        const CAskingWindow asking(dlg);
+        CAskingWindow asking(dlg);
         // A copy: the runner may be replaced while it runs.
         const ModalRunner runner = Runner();
         nResult = runner ? runner(dlg) : dlg.exec();
+        asking.Done();
     }
     return guard ? nResult : int(QDialog::Rejected);
 }

@@ -178,11 +178,7 @@ CAskingWindow::CAskingWindow(QDialog& dlg) : m_pDlg(&dlg), m_pAsking(AskingWindo
     qApp->installEventFilter(this);
 }
 
-CAskingWindow::~CAskingWindow()
-{
-    qApp->removeEventFilter(this);
-    Done();
-}
+CAskingWindow::~CAskingWindow() { qApp->removeEventFilter(this); }
 
 void CAskingWindow::Done()
 {

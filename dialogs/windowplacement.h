@@ -39,11 +39,12 @@ QWidget* AskingWindow();
 
 // For one dialog that asks: notes the window that asks when it is made. When
 // the dialog is shown, it stands in front of that window and in its middle,
-// also when its owner (its parent, kept for its lifetime) is another window;
-// once it is done (Done, or the end of this object), that window is raised and
-// activated again when it is still shown, unless another window of the
-// program came up meanwhile and is still there. Nothing happens for a dialog
-// never shown, such as one a test answers.
+// also when its owner (its parent, kept for its lifetime) is another window.
+// Done, once the dialog is over, raises and activates that window again when
+// it is still shown, unless another window of the program came up meanwhile
+// and is still there; a dialog that goes without an end (the program's) has
+// nothing brought back. Nothing happens for a dialog never shown, such as one
+// a test answers.
 class CAskingWindow : public QObject {
     Q_OBJECT
 public:
