@@ -117,6 +117,21 @@ private:
 };
 
 QPointer<CWindowKeeper> g_pKeeper;
+QPointer<QWidget> g_pScope; // of the innermost CAskingScope
+
+// The scope's window, or the dialog of it that the user sees.
+QWidget* ScopeWindow(QWidget* pWindow)
+{
+    QWidget* pActive = QApplication::activeWindow();
+    for (QWidget* w = pActive; w; w = w->parentWidget())
+        if (w == pWindow)
+            return pActive;
+    QWidget* pShown = nullptr;
+    for (QObject* o : pWindow->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && w->isVisible() && IsPlacedWindow(*w))
+            pShown = w;
+    return pShown ? pShown : pWindow;
+}
 
 } // namespace
 
@@ -162,8 +177,14 @@ void InstallWindowKeeper()
     qApp->installEventFilter(g_pKeeper);
 }
 
+CAskingScope::CAskingScope(QWidget* pWindow) : m_pOuter(g_pScope) { g_pScope = pWindow; }
+
+CAskingScope::~CAskingScope() { g_pScope = m_pOuter; }
+
 QWidget* AskingWindow()
 {
+    if (g_pScope && g_pScope->isVisible())
+        return ScopeWindow(g_pScope);
     QWidget* w = QApplication::activeWindow();
     if (!w && g_pKeeper)
         w = g_pKeeper->LastActive();

@@ -32,10 +32,26 @@ bool KeepFrameOnScreen(QWidget* pWindow);
 // for AskingWindow. Once, after the application object exists.
 void InstallWindowKeeper();
 
-// The window that asks a question now: the program's active window, else,
-// while another program has the focus, the program's window that was active
-// last; null when there is none or it is hidden.
+// The window that asks a question now: that of a CAskingScope, else the
+// program's active window, else, while another program has the focus, the
+// program's window that was active last; null when there is none or it is
+// hidden.
 QWidget* AskingWindow();
+
+// While it lives, a question that comes up stands for this window of the
+// program whichever window is active, as one that its timer raises (a device
+// lost): for the window itself, or for its dialog that is shown, or for the
+// active window when that is the window or one of its dialogs.
+class CAskingScope {
+public:
+    explicit CAskingScope(QWidget* pWindow);
+    ~CAskingScope();
+    CAskingScope(const CAskingScope&) = delete;
+    CAskingScope& operator=(const CAskingScope&) = delete;
+
+private:
+    QPointer<QWidget> m_pOuter;
+};
 
 // For one dialog that asks: notes the window that asks when it is made. When
 // the dialog is shown, it stands in front of that window and in its middle,

@@ -3,7 +3,7 @@
 // left where the user puts it later; a question owned by the main window
 // stands in front of the window that asked it, in its middle, and gives that
 // window the focus back when it has gone, unless the asking window went
-// meanwhile or another window came up.
+// meanwhile or another window came up; a window's timer asks for that window.
 #include "dialogs/modaldialog.h"
 #include "dialogs/windowplacement.h"
 
@@ -153,6 +153,22 @@ TEST(AskingWindow, TheBoxStandsForTheAskingDialogAndGivesItTheFocusBack)
     EXPECT_TRUE(bChecked);
     EXPECT_TRUE(QTest::qWaitForWindowActive(s.dialog));
     EXPECT_EQ(QApplication::activeWindow(), s.dialog.data());
+}
+
+TEST(AskingWindow, ATimerOfAWindowAsksForItsShownDialogWhicheverWindowIsActive)
+{
+    AskingScene s;
+    // The user works in the main window when the channel's tick finds the
+    // device gone.
+    s.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.main));
+    {
+        const CAskingScope scope(s.window);
+        AskFromMain(s.main, [&](QMessageBox& box) {
+            EXPECT_EQ(box.windowHandle()->transientParent(), s.dialog->windowHandle());
+        });
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowActive(s.dialog));
 }
 
 TEST(AskingWindow, NothingIsBroughtBackThatWentOrThatAnotherWindowCovered)
