@@ -1,9 +1,11 @@
 #pragma once
 // Messages and questions of the lower folders as message boxes, shown on the
 // user-interface thread whichever thread asks; file names through the file
-// dialogs. On the user-interface thread they run modally (RunModal), in front
-// of the main window: never as a child of a window that may close while they
-// are up, such as a channel window or its record-save dialog.
+// dialogs. On the user-interface thread they run modally (RunModal), owned by
+// the main window: never a child of a window that may close while they are
+// up, such as a channel window or its record-save dialog. They stand in front
+// of the window that asked all the same, which is in front again with the
+// focus when they have gone.
 #include "lib/filedialogs.h"
 #include "lib/prompt.h"
 

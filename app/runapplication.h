@@ -3,6 +3,7 @@
 // HID backend given, which is chosen here and nowhere else. The program ends
 // when its main frame has closed.
 #include "app/zorvapp.h"
+#include "dialogs/windowplacement.h"
 #include "instrument/hidbackend.h"
 
 #include <QApplication>
@@ -36,6 +37,9 @@ inline int RunApplication(int argc, char** argv, HidBackend& backend, const Appl
     // The desktop entry that the installation puts in place; the window icon
     // is set by the start-up.
     QGuiApplication::setDesktopFileName(QStringLiteral("zorv"));
+    // A window whose frame would leave its screen's work area is moved back
+    // onto it; questions remember the window that asked them.
+    InstallWindowKeeper();
 
     int nResult = 0;
     {

@@ -5,6 +5,7 @@
 #include "channels/recordsavedlg.h"
 #include "channels/soundsignal.h"
 #include "channels/waitdlg.h"
+#include "dialogs/windowplacement.h"
 #include "instrument/measurementengine.h"
 #include "lib/prompt.h"
 #include "res/texts.h"
@@ -65,7 +66,8 @@ void CCuvetteMainWnd::BuildContent(IChannelWindowOwner* pOwner, int nChannel, co
 
 void CCuvetteMainWnd::StartStop() { m_controller.StartStop(); }
 
-void CCuvetteMainWnd::OnTimer() { m_controller.OnTimer(); }
+// A message of the tick (a device lost) stands for this window and its save dialog.
+void CCuvetteMainWnd::OnTimer() { const CAskingScope asking(this); m_controller.OnTimer(); }
 
 void CCuvetteMainWnd::OnInstrumentButton(int, ButtonAction action) { m_controller.OnInstrumentButton(action); }
 

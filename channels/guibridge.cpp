@@ -2,6 +2,7 @@
 
 #include "channels/openbox.h"
 #include "channels/waitdlg.h"
+#include "dialogs/windowplacement.h"
 #include "lib/prompt.h"
 
 #include <QMessageBox>
@@ -72,7 +73,11 @@ int CGuiBridge::RunDialog(std::function<QDialog*(QWidget*)> make,
                 answer(nCancelled);
                 return {};
             }
-            QObject::connect(pDialog, &QDialog::finished, pDialog, [pDialog, answer, onFinished](int nResult) {
+            // In front of the window that was active, which is in front again afterwards.
+            auto* pAsking = new CAskingWindow(*pDialog);
+            QObject::connect(pDialog, &QObject::destroyed, [pAsking] { delete pAsking; });
+            QObject::connect(pDialog, &QDialog::finished, pDialog, [pDialog, pAsking, answer, onFinished](int nResult) {
+                pAsking->Done();
                 if (answer.IsPending()) {
                     if (onFinished)
                         onFinished(pDialog, nResult);

@@ -1,5 +1,7 @@
 #include "dialogs/modaldialog.h"
 
+#include "dialogs/windowplacement.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QPointer>
@@ -59,9 +61,12 @@ int RunModal(QDialog& dlg)
     int nResult = QDialog::Rejected;
     {
         const LoopCount loop;
+        // In front of the window that asks, which is in front again afterwards.
+        CAskingWindow asking(dlg);
         // A copy: the runner may be replaced while it runs.
         const ModalRunner runner = Runner();
         nResult = runner ? runner(dlg) : dlg.exec();
+        asking.Done();
     }
     return guard ? nResult : int(QDialog::Rejected);
 }

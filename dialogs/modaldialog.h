@@ -7,6 +7,10 @@
 // waits. A window closed in such a loop is hidden at once, but deleted only
 // once every modal loop has returned (DeleteWindowLater): the handler that
 // started the loop may belong to that very window.
+//
+// A dialog stands in front of the window that asks it (the active one), also
+// when its owner is another window, and that window is in front again with
+// the focus once the dialog is done (dialogs/windowplacement.h).
 #include <QColor>
 
 #include <functional>
@@ -21,7 +25,8 @@ namespace zorv {
 // is deleted during its loop (with its parent) gives Rejected and is not
 // touched again; a dialog on the stack needs a parent that outlives the loop:
 // the main window, the view, or a window closed with DeleteWindowLater.
-// Without a runner of one's own, exec().
+// Without a runner of one's own, exec(). In front of the asking window
+// (CAskingWindow).
 int RunModal(QDialog& dlg);
 
 // Replaces exec() for every later RunModal; an empty runner restores it. A

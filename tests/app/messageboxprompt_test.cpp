@@ -12,8 +12,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -162,6 +164,45 @@ TEST(MessageBoxPromptTest, TheBoxStandsInFrontOfTheMainWindowAndOutlivesAWindowC
         EXPECT_TRUE(yes.m_pShown.isNull());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.window.isNull());
+    }
+}
+
+TEST(MessageBoxPromptTest, TheBoxStandsForTheWindowThatAskedAndGivesItTheFocusBack)
+{
+    // On the user-interface thread (the record-save dialog's "Error!") and
+    // from a worker through the bridge.
+    for (bool bWorker : {false, true}) {
+        QWidget main;
+        main.setGeometry(200, 40, 700, 600);
+        main.show();
+        CGuiBridge bridge;
+        bridge.SetParentWindow(&main);
+        CMessageBoxPrompt prompt(bridge);
+        ClosingWindow w;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.dialog));
+        QPointer<QMessageBox> shown;
+        QWindow* pStandsFor = nullptr;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->windowHandle())
+                return;
+            timer.stop();
+            shown = box;
+            pStandsFor = box->windowHandle()->transientParent();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start(5);
+        const QString text = QStringLiteral("You must enter a name for the record!");
+        if (bWorker)
+            RunBesideEventLoop([&] { prompt.MessageWithCaption(text, QStringLiteral("Error!"), MB_OK, 0); });
+        else
+            prompt.MessageWithCaption(text, QStringLiteral("Error!"), MB_OK, 0);
+        ASSERT_FALSE(timer.isActive()) << bWorker;
+        // Owned by the main window, in front of the dialog that asked.
+        EXPECT_EQ(pStandsFor, w.dialog->windowHandle()) << bWorker;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.dialog)) << bWorker;
+        EXPECT_EQ(QApplication::activeWindow(), w.dialog.data()) << bWorker;
     }
 }
 

@@ -289,6 +289,54 @@ TEST(WillebrandSaveDlg, TextsDefaultsAndPercentages)
         });
 }
 
+TEST(WillebrandSaveDlg, SaveActsAndSpeaksByMouseAsByKeyboard)
+{
+    RecordingPrompt prompt;
+    struct Case {
+        const char* text;
+        bool bTaken;
+    };
+    const Case cases[] = {{"abc", false}, {"250", false}, {"50", true}};
+    // The mouse on Save, and Return, which presses the default button: Next
+    // record while records of today are missing, else Save.
+    enum class Press { MouseOnSave, Return };
+    for (int nToday : {0, 2}) {
+        for (Press press : {Press::MouseOnSave, Press::Return}) {
+            const int nExpected = press == Press::Return && nToday == 0 ? int(CWillebrandSaveDlg::SAVE_RESULT_NEXT_RECORD)
+                                                                         : int(SAVE_RESULT_SAVE);
+            CWillebrandSaveDlg dlg(nullptr, nToday);
+            dlg.m_strCaption = QStringLiteral("1 channel");
+            int nPosted = 0;
+            QObject::connect(&dlg, &CSaveAnswerDlg::AnswerPosted, [&] { ++nPosted; });
+            dlg.Create();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+            auto* percentage = dlg.findChild<QComboBox*>("1082");
+            auto* save = dlg.findChild<QPushButton*>("1002");
+            for (const Case& c : cases) {
+                prompt.Clear();
+                // Typed as the user types, then pressed.
+                percentage->lineEdit()->selectAll();
+                QTest::keyClicks(percentage->lineEdit(), QString::fromLatin1(c.text));
+                if (press == Press::MouseOnSave)
+                    QTest::mouseClick(save, Qt::LeftButton);
+                else
+                    QTest::keyClick(percentage->lineEdit(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                const char* how = press == Press::MouseOnSave ? "mouse" : "Return";
+                if (c.bTaken) {
+                    EXPECT_TRUE(prompt.ShownIds().empty()) << c.text << how << nToday;
+                    EXPECT_EQ(nPosted, 1) << c.text << how << nToday;
+                    EXPECT_EQ(dlg.TakeAnswer(), nExpected) << c.text << how << nToday;
+                    EXPECT_EQ(dlg.GetPercentage(), 50) << how << nToday;
+                } else {
+                    EXPECT_EQ(prompt.ShownIds(), std::vector<int>{IDS_PERCENTAGE_RANGE}) << c.text << how << nToday;
+                    EXPECT_EQ(nPosted, 0) << c.text << how << nToday;
+                }
+            }
+        }
+    }
+}
+
 TEST(WillebrandRecords, TodaysCalibrationRecordsAreCountedByUseAndDay)
 {
     ListViewItems list;
