@@ -32,7 +32,7 @@ bool IsPlacedWindow(const QWidget& w)
 
 // The dialog in the middle of the window, its frame on the window's screen.
 // Its own frame is not known before it is shown: the window's stands for it.
-void CentreOver(QDialog& dlg, const QWidget& window)
+void CentreOver(QWidget& dlg, const QWidget& window)
 {
     QRect client(QPoint(0, 0), dlg.size());
     client.moveCenter(window.geometry().center());
@@ -222,7 +222,9 @@ bool CAskingWindow::eventFilter(QObject* pObject, QEvent* pEvent)
 {
     if (!m_pDlg)
         return false;
-    QDialog& dlg = *m_pDlg;
+    // Held as a widget: the dialog's own destructor has run by the time its
+    // widget part hides it.
+    QWidget& dlg = *m_pDlg;
     if (pObject != &dlg) {
         if (pEvent->type() == QEvent::Show && !m_bDone)
             if (auto* w = qobject_cast<QWidget*>(pObject); w && IsPlacedWindow(*w) && !dlg.isAncestorOf(w))

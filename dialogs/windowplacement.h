@@ -77,7 +77,7 @@ protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override;
 
 private:
-    QPointer<QDialog> m_pDlg;
+    QPointer<QWidget> m_pDlg;
     QPointer<QWidget> m_pAsking;
     bool m_bShown = false;
     bool m_bPlacing = false; // shown, not yet on the screen
