@@ -2,8 +2,9 @@
 // Dialogs and message boxes of worker threads (the counter, the shape factor).
 // Workers never make a widget: the user-interface thread makes the dialog,
 // opens it with open(), owned by the main window and in front of the window
-// that is active, and its end answers the worker, which waits meanwhile. When the program ends, Close() answers every
-// waiting worker as cancelled and closes their dialogs.
+// that is active, and its end answers the worker, which waits meanwhile. When
+// the program ends, Close() answers every waiting worker as cancelled and
+// closes their dialogs.
 #include "lib/uithreadcall.h"
 
 #include <QPointer>

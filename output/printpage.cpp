@@ -79,17 +79,6 @@ QString IPrintPage::ElidedText(const QString& text, int nWidth) const
 
 int CPainterPage::TextWidth(const QString& text) const { return m_painter.fontMetrics().horizontalAdvance(text); }
 
-QString CPainterPage::ElidedText(const QString& text, int nWidth) const
-{
-    // The painter's metrics are those of its device, the printer's resolution.
-    const QFontMetrics fm = m_painter.fontMetrics();
-    if (fm.horizontalAdvance(text) <= nWidth)
-        return text;
-    const QString elided = nWidth > 0 ? fm.elidedText(text, Qt::ElideRight, nWidth) : QString();
-    // Where not even the ellipsis fits, nothing is written.
-    return fm.horizontalAdvance(elided) <= nWidth ? elided : QString();
-}
-
 void CPainterPage::TextOut(int x, int y, const QString& text, const QColor& colour)
 {
     m_painter.setPen(colour);

@@ -65,7 +65,7 @@ public:
     // The text cut at its end with an ellipsis so that it is at most nWidth
     // dots wide; the text itself when it fits, empty when not even the
     // ellipsis fits.
-    virtual QString ElidedText(const QString& text, int nWidth) const;
+    QString ElidedText(const QString& text, int nWidth) const;
     virtual void TextOut(int x, int y, const QString& text, const QColor& colour = Qt::black) = 0;
     virtual void DrawGraph(const PrintGraph& graph) = 0;
     virtual void DrawPlot(const QRect& box, const PlotPainter& plot) = 0;
@@ -85,7 +85,6 @@ public:
     double DotsPerMmY() const override { return m_dDotsPerMmY; }
     int LineHeight() const override;
     int TextWidth(const QString& text) const override;
-    QString ElidedText(const QString& text, int nWidth) const override;
     void TextOut(int x, int y, const QString& text, const QColor& colour) override;
     void DrawGraph(const PrintGraph& graph) override;
     void DrawPlot(const QRect& box, const PlotPainter& plot) override;

@@ -122,6 +122,9 @@ AppendResult AppendCounted(CDurableFile& f, const std::vector<CListDataItem*>& i
     return {nGood == items.size() ? AppendOutcome::ok : AppendOutcome::writeError, nGood};
 }
 
+// A file's name as the messages show it.
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
 // Why the system refused a write, in the user's words.
 QString WriteErrorReason(int nError)
 {
@@ -342,7 +345,7 @@ bool CZorvDoc::AskSave()
         bModified = m_pRecords->IsModified();
         nUnwritten = m_pRecords->m_nUnwritten;
         m_nAnsweredAdds = m_pRecords->m_nAdded;
-        path = QDir::toNativeSeparators(QFileInfo(m_strPathName).absoluteFilePath());
+        path = ShownPath(m_strPathName);
     }
     if (!bModified)
         return true;
@@ -505,9 +508,8 @@ bool CZorvDoc::SaveTo(const QString& path)
         }
     }
     if (nError != 0) {
-        const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        const QString text = QString::asprintf(LoadText(IDS_SAVE_FAILED).toUtf8().constData(),
-                                               shown.toUtf8().constData(),
+                const QString text = QString::asprintf(LoadText(IDS_SAVE_FAILED).toUtf8().constData(),
+                                               ShownPath(path).toUtf8().constData(),
                                                WriteErrorReason(nError).toUtf8().constData());
         Prompt().Message(text, MB_OK | MB_ICONEXCLAMATION, IDS_SAVE_FAILED);
     }
@@ -598,7 +600,7 @@ QString CZorvDoc::AppendMessage(int nMessage) const
     if (nMessage != IDS_RECORD_NOT_WRITTEN)
         return LoadText(nMessage);
     std::lock_guard<std::recursive_mutex> lock(g_csRecords);
-    const QString path = QDir::toNativeSeparators(QFileInfo(m_strPathName).absoluteFilePath());
+    const QString path = ShownPath(m_strPathName);
     return QString::asprintf(LoadText(IDS_RECORD_NOT_WRITTEN).toUtf8().constData(), path.toUtf8().constData(),
                              WriteErrorReason(m_nAppendError).toUtf8().constData(),
                              static_cast<int>(m_pRecords->m_nUnwritten));
